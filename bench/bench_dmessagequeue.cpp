@@ -1,8 +1,8 @@
 // Queue hand-off throughput: DMessageQueue against a bare mutex-and-condition-variable queue,
 // one producer, a trivial consumer, measured in the same run.
-#include "BenchStats.h"
-#include "lumo/DMessage.h"
-#include "lumo/DMessageQueue.h"
+#include <lumo/DMessage.h>
+#include <lumo/DMessageQueue.h>
+#include <support/BenchStats.h>
 
 #include <benchmark/benchmark.h>
 

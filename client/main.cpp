@@ -1,4 +1,4 @@
-#include "StartupSequence.h"
+#include <shell/StartupSequence.h>
 
 #include <QApplication>
 

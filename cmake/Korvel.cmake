@@ -3,11 +3,26 @@ function(korvel_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra)
 endfunction()
 
-# korvel_library(NAME SHARED|STATIC SOURCES ... [LIBS ...])
+# The one include scheme: a library's headers are included through the folder that holds the
+# library, `#include <Ostmark/config/CConfig.h>`, `<lumo/DPrintLog.h>`, `<Web/CWebViewBase.h>`.
+# So every library exports the parent of its own folder (the folder of the calling
+# CMakeLists.txt), and nothing else.
+function(korvel_include_root target)
+    get_target_property(type ${target} TYPE)
+    get_filename_component(root ${CMAKE_CURRENT_SOURCE_DIR} DIRECTORY)
+    if(type STREQUAL "INTERFACE_LIBRARY")
+        target_include_directories(${target} INTERFACE ${root})
+    else()
+        target_include_directories(${target} PUBLIC ${root})
+    endif()
+endfunction()
+
+# korvel_library(NAME SHARED|STATIC SOURCES ... [LIBS ...] [PUBLIC_LIBS ...])
 function(korvel_library name kind)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;PUBLIC_LIBS" ${ARGN})
     add_library(${name} ${kind} ${ARG_SOURCES})
     korvel_warnings(${name})
+    korvel_include_root(${name})
     string(TOUPPER ${name} upper)
     target_compile_definitions(${name} PRIVATE ${upper}_LIBRARY)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} PUBLIC ${ARG_PUBLIC_LIBS})

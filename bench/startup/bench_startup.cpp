@@ -2,8 +2,8 @@
 // against a bare QWebEngineView program loading the same page, runs alternating, same machine.
 // Memory is the proportional set size of the whole process tree (the browser's helper
 // processes included). Needs an X server.
-#include "BenchStats.h"
-#include "DemoServiceProcess.h"
+#include <support/BenchStats.h>
+#include <support/DemoServiceProcess.h>
 
 #include <QCoreApplication>
 #include <QDir>

@@ -2,12 +2,12 @@
 // in the same run. Needs a display; as root also QTWEBENGINE_DISABLE_SANDBOX=1:
 //   QTWEBENGINE_DISABLE_SANDBOX=1 QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu
 //       tests/run-under-xvfb.sh build/bench/bench_webbridge
-#include "BenchStats.h"
 #include "ChannelScript.h"
-#include "EventLoopWait.h"
+#include <support/BenchStats.h>
+#include <support/EventLoopWait.h>
 
-#include "ZoCefView/ZoCefContext.h"
-#include "ZoCefView/ZoCefWebView.h"
+#include <ZoCefView/ZoCefContext.h>
+#include <ZoCefView/ZoCefWebView.h>
 
 #include <QApplication>
 #include <QElapsedTimer>

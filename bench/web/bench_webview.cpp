@@ -6,18 +6,18 @@
 // QTWEBENGINE_DISABLE_SANDBOX=1:
 //   QTWEBENGINE_DISABLE_SANDBOX=1 QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu
 //       tests/run-under-xvfb.sh build/bench/bench_webview
-#include "BenchStats.h"
 #include "ChannelScript.h"
-#include "EventLoopWait.h"
+#include <support/BenchStats.h>
+#include <support/EventLoopWait.h>
 
-#include "Web/CWebViewBase.h"
-#include "Web/QCefView.h"
+#include <Web/CWebViewBase.h>
+#include <Web/QCefView.h>
 
-#include "Ostmark/CStorePaths.h"
-#include "ZoCefView/ZoCefContext.h"
-#include "ZoCefView/ZoCefWebView.h"
-#include "lumo/DMessage.h"
-#include "lumo/DMessageQueue.h"
+#include <Ostmark/config/CStorePaths.h>
+#include <ZoCefView/ZoCefContext.h>
+#include <ZoCefView/ZoCefWebView.h>
+#include <lumo/DMessage.h>
+#include <lumo/DMessageQueue.h>
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -2,16 +2,16 @@
 // (parsed, answered with "ReplyClientInfo" through the notification bus) and
 // "NotifySwitchMoudle" (parsed, handed to the view manager as a typed message), against the
 // bare DMessageQueue hand-off of one message to processMsg, measured in the same run.
-#include "BenchStats.h"
-#include "Web/CWebBaseMsg.h"
-#include "Web/CWebMessageQueue.h"
-#include "Web/IWebViewManager.h"
+#include <Web/CWebBaseMsg.h>
+#include <Web/CWebMessageQueue.h>
+#include <Web/IWebViewManager.h>
+#include <support/BenchStats.h>
 
-#include "Ostmark/CStorePaths.h"
-#include "Ostmark/IWebNotifyBusHost.h"
-#include "Ostmark/MessageBus.h"
-#include "lumo/DMessage.h"
-#include "lumo/DMessageQueue.h"
+#include <Ostmark/bus/IWebNotifyBusHost.h>
+#include <Ostmark/bus/MessageBus.h>
+#include <Ostmark/config/CStorePaths.h>
+#include <lumo/DMessage.h>
+#include <lumo/DMessageQueue.h>
 
 #include <QCoreApplication>
 #include <QJsonObject>

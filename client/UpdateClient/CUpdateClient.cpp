@@ -1,12 +1,12 @@
 #include "CUpdateClient.h"
 
-#include "Ostmark/AuthCenter.h"
-#include "Ostmark/CClientInfo.h"
-#include "Ostmark/CLocalConfig.h"
-#include "Ostmark/CStorePaths.h"
-#include "Ostmark/Network.h"
-#include "lumo/DPrintLog.h"
-#include "os/OsProcess.h"
+#include <Ostmark/config/CClientInfo.h>
+#include <Ostmark/config/CLocalConfig.h>
+#include <Ostmark/config/CStorePaths.h>
+#include <Ostmark/network/Network.h>
+#include <Ostmark/session/AuthCenter.h>
+#include <lumo/DPrintLog.h>
+#include <os/OsProcess.h>
 
 #include <QJsonDocument>
 #include <QJsonObject>

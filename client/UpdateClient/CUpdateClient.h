@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Ostmark/NetworkListener.h"
+#include <Ostmark/network/NetworkListener.h>
 
 #include <QByteArray>
 #include <QObject>

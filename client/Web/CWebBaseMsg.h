@@ -2,7 +2,7 @@
 
 #include "korvelweb_global.h"
 
-#include "lumo/DMessage.h"
+#include <lumo/DMessage.h>
 
 #include <QMetaType>
 #include <QString>

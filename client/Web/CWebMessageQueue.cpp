@@ -9,13 +9,13 @@
 #include "SecretMask.h"
 #include "WebNotifyBuilder.h"
 
-#include "Ostmark/AuthCenter.h"
-#include "Ostmark/CBaseInfo.h"
-#include "Ostmark/CConfig.h"
-#include "Ostmark/CDataCheckTool.h"
-#include "Ostmark/CLocalConfig.h"
-#include "Ostmark/UIPermission.h"
-#include "lumo/DPrintLog.h"
+#include <Ostmark/config/CBaseInfo.h>
+#include <Ostmark/config/CConfig.h>
+#include <Ostmark/config/CLocalConfig.h>
+#include <Ostmark/session/AuthCenter.h>
+#include <Ostmark/session/CDataCheckTool.h>
+#include <Ostmark/session/UIPermission.h>
+#include <lumo/DPrintLog.h>
 
 #include <QCoreApplication>
 #include <QDesktopServices>

@@ -2,7 +2,7 @@
 
 #include "korvelweb_global.h"
 
-#include "lumo/DMessageQueue.h"
+#include <lumo/DMessageQueue.h>
 
 #include <QJsonObject>
 

@@ -6,12 +6,12 @@
 #include "QCefView.h"
 #include "SecretMask.h"
 
-#include "Ostmark/CConfig.h"
-#include "Ostmark/CLocalConfig.h"
-#include "Ostmark/MessageBus.h"
-#include "ZoCefView/ZoCefContext.h"
-#include "ZoGui/ZoMessageNotify.h"
-#include "lumo/DPrintLog.h"
+#include <Ostmark/bus/MessageBus.h>
+#include <Ostmark/config/CConfig.h>
+#include <Ostmark/config/CLocalConfig.h>
+#include <ZoCefView/ZoCefContext.h>
+#include <ZoGui/ZoMessageNotify.h>
+#include <lumo/DPrintLog.h>
 
 #include <QCoreApplication>
 #include <QHBoxLayout>

@@ -3,7 +3,7 @@
 #include "CWebBaseMsg.h"
 #include "IWebViewManager.h"
 
-#include "Ostmark/IWebNotifyBusHost.h"
+#include <Ostmark/bus/IWebNotifyBusHost.h>
 
 #include <QList>
 #include <QMultiMap>

@@ -1,9 +1,9 @@
 #include "QCefView.h"
 
-#include "Ostmark/CLocalConfig.h"
-#include "ZoCefView/ZoCefWebView.h"
-#include "lumo/DPrintLog.h"
-#include "os/OsUserRegistry.h"
+#include <Ostmark/config/CLocalConfig.h>
+#include <ZoCefView/ZoCefWebView.h>
+#include <lumo/DPrintLog.h>
+#include <os/OsUserRegistry.h>
 
 #include <QBitmap>
 #include <QDir>

@@ -1,9 +1,9 @@
 #include "WebNotifyBuilder.h"
 
-#include "Ostmark/CBaseInfo.h"
-#include "Ostmark/CClientInfo.h"
-#include "Ostmark/CConfig.h"
-#include "Ostmark/WebNotifyBus.h"
+#include <Ostmark/bus/WebNotifyBus.h>
+#include <Ostmark/config/CBaseInfo.h>
+#include <Ostmark/config/CClientInfo.h>
+#include <Ostmark/config/CConfig.h>
 
 #include <atomic>
 

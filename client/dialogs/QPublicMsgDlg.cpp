@@ -2,8 +2,8 @@
 #include "ui_QPublicMsgDlg.h"
 
 #include "SkinStyleSheet.h"
-#include "Ostmark/CLocalConfig.h"
-#include "lumo/DPrintLog.h"
+#include <Ostmark/config/CLocalConfig.h>
+#include <lumo/DPrintLog.h>
 
 #include <QGraphicsDropShadowEffect>
 #include <QPainter>

@@ -1,7 +1,7 @@
 #include "SkinStyleSheet.h"
 
-#include "Ostmark/CLocalConfig.h"
-#include "lumo/DPrintLog.h"
+#include <Ostmark/config/CLocalConfig.h>
+#include <lumo/DPrintLog.h>
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 #include "StartLoadWidget.h"
 #include "ui_StartLoadWidget.h"
 
-#include "Ostmark/CLocalConfig.h"
-#include "lumo/DPrintLog.h"
+#include <Ostmark/config/CLocalConfig.h>
+#include <lumo/DPrintLog.h>
 
 #include <QDir>
 #include <QMovie>

@@ -2,12 +2,12 @@
 
 #include "CPlayTokenRequestObj.h"
 
-#include "Ostmark/CConfig.h"
-#include "Ostmark/CDeviceInfoObj.h"
-#include "Ostmark/ConditionWaiter.h"
-#include "Ostmark/QRCommon.h"
-#include "Tamsin/VideoOperationLogManager.h"
-#include "lumo/DPrintLog.h"
+#include <Ostmark/config/CConfig.h>
+#include <Ostmark/device/CDeviceInfoObj.h>
+#include <Ostmark/session/ConditionWaiter.h>
+#include <Ostmark/session/QRCommon.h>
+#include <Tamsin/VideoOperationLogManager.h>
+#include <lumo/DPrintLog.h>
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "CPlayTokenRequestObj.h"
 
-#include "Ostmark/PlayToken.h"
+#include <Ostmark/session/PlayToken.h>
 
 #include <mutex>
 

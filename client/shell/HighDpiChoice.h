@@ -1,6 +1,6 @@
 #pragma once
 
-#include "os/OsDisplay.h"
+#include <os/OsDisplay.h>
 
 #include <optional>
 

@@ -1,6 +1,6 @@
 #include "StartupFolders.h"
 
-#include "lumo/DPrintLog.h"
+#include <lumo/DPrintLog.h>
 
 #include <QDir>
 #include <QFileInfo>

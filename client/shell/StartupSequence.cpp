@@ -5,20 +5,20 @@
 #include "StartupFolders.h"
 #include "TarnRetailClient.h"
 
-#include "Ostmark/CConfig.h"
-#include "Ostmark/CLocalConfig.h"
-#include "ZoGui/ZoFile.h"
-#include "ZoGui/ZoGlobal.h"
-#include "ZoGui/ZoMessageBox.h"
-#include "ZoGui/ZoMessageNotify.h"
-#include "lumo/DExceptionHandler.h"
-#include "lumo/DPrintLog.h"
-#include "os/OsDisplay.h"
-#include "os/OsOpenGL.h"
-#include "os/OsProcess.h"
-#include "os/OsSingleInstance.h"
-#include "os/OsSystemInfo.h"
-#include "os/OsUserRegistry.h"
+#include <Ostmark/config/CConfig.h>
+#include <Ostmark/config/CLocalConfig.h>
+#include <ZoGui/ZoFile.h>
+#include <ZoGui/ZoGlobal.h>
+#include <ZoGui/ZoMessageBox.h>
+#include <ZoGui/ZoMessageNotify.h>
+#include <lumo/DExceptionHandler.h>
+#include <lumo/DPrintLog.h>
+#include <os/OsDisplay.h>
+#include <os/OsOpenGL.h>
+#include <os/OsProcess.h>
+#include <os/OsSingleInstance.h>
+#include <os/OsSystemInfo.h>
+#include <os/OsUserRegistry.h>
 
 #include <QApplication>
 #include <QDir>

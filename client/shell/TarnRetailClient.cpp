@@ -1,24 +1,24 @@
 #include "TarnRetailClient.h"
 
 #include "CLoginSession.h"
-#include "CUpdateClient.h"
-#include "QMaskWidget.h"
-#include "QPublicMsgDlg.h"
-#include "StartLoadWidget.h"
+#include <UpdateClient/CUpdateClient.h>
+#include <dialogs/QMaskWidget.h>
+#include <dialogs/QPublicMsgDlg.h>
+#include <dialogs/StartLoadWidget.h>
 
-#include "Ostmark/AuthCenter.h"
-#include "Ostmark/CConfig.h"
-#include "Ostmark/CLocalConfig.h"
-#include "Ostmark/NetworkHelper.h"
-#include "Ostmark/QRCommon.h"
-#include "Tamsin/VideoOperationLogManager.h"
-#include "Web/CWebBaseMsg.h"
-#include "Web/CWebViewBase.h"
-#include "Web/WebNotifyBuilder.h"
-#include "ZoGui/ZoMessageBox.h"
-#include "ZoGui/ZoMessageNotify.h"
-#include "lumo/DPrintLog.h"
-#include "lumo/DTimerMgr.h"
+#include <Ostmark/config/CConfig.h>
+#include <Ostmark/config/CLocalConfig.h>
+#include <Ostmark/network/NetworkHelper.h>
+#include <Ostmark/session/AuthCenter.h>
+#include <Ostmark/session/QRCommon.h>
+#include <Tamsin/VideoOperationLogManager.h>
+#include <Web/CWebBaseMsg.h>
+#include <Web/CWebViewBase.h>
+#include <Web/WebNotifyBuilder.h>
+#include <ZoGui/ZoMessageBox.h>
+#include <ZoGui/ZoMessageNotify.h>
+#include <lumo/DPrintLog.h>
+#include <lumo/DTimerMgr.h>
 
 #include <QApplication>
 #include <QBitmap>

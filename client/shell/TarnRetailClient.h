@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Ostmark/NetworkHelperListener.h"
-#include "Web/IWebListener.h"
-#include "lumo/DTimerHandler.h"
+#include <Ostmark/network/NetworkHelperListener.h>
+#include <Web/IWebListener.h>
+#include <lumo/DTimerHandler.h>
 
 #include <QJsonObject>
 #include <QMainWindow>

@@ -1,7 +1,7 @@
 #include "DemoService.h"
 
 #include "VeskSignature.h"
-#include "lumo/DPrintLog.h"
+#include <lumo/DPrintLog.h>
 
 #include <QDateTime>
 #include <QDir>

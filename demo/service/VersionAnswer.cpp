@@ -1,6 +1,6 @@
 #include "VersionAnswer.h"
 
-#include "lumo/DPrintLog.h"
+#include <lumo/DPrintLog.h>
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "DemoService.h"
 
-#include "lumo/DPrintLog.h"
+#include <lumo/DPrintLog.h>
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

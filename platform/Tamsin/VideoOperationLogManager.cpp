@@ -1,6 +1,6 @@
 #include "VideoOperationLogManager.h"
 
-#include "lumo/DPrintLog.h"
+#include <lumo/DPrintLog.h>
 
 #include <QCoreApplication>
 #include <QDateTime>

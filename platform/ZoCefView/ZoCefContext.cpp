@@ -1,6 +1,6 @@
 #include "ZoCefContext.h"
 
-#include "lumo/DPrintLog.h"
+#include <lumo/DPrintLog.h>
 
 #include <QCoreApplication>
 #include <QDir>

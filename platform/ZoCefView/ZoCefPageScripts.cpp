@@ -1,8 +1,8 @@
 #include "ZoCefPageScripts.h"
 
-#include "lumo/DPrintLog.h"
-#include "render/ZoCefBridge.h"
-#include "render/ZoCefScripts.h"
+#include <lumo/DPrintLog.h>
+#include <render/ZoCefBridge.h>
+#include <render/ZoCefScripts.h>
 
 #include <QFile>
 #include <QRegularExpression>

@@ -5,8 +5,8 @@
 #include "ZoCefPage.h"
 #include "ZoCefPageScripts.h"
 
-#include "lumo/DPrintLog.h"
-#include "render/ZoCefBridge.h"
+#include <lumo/DPrintLog.h>
+#include <render/ZoCefBridge.h>
 
 #include <QColor>
 #include <QDir>

@@ -2,7 +2,7 @@
 
 #include "zocefview_global.h"
 
-#include "render/ZoCefFocusRule.h"
+#include <render/ZoCefFocusRule.h>
 
 #include <QString>
 #include <QWidget>

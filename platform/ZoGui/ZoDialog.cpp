@@ -2,7 +2,7 @@
 
 #include "ui_ZoDialog.h"
 
-#include "os/OsWindow.h"
+#include <os/OsWindow.h>
 
 #include <QMouseEvent>
 

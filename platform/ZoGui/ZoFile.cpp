@@ -1,6 +1,6 @@
 #include "ZoFile.h"
 
-#include "lumo/DPrintLog.h"
+#include <lumo/DPrintLog.h>
 
 #include <QDir>
 #include <QFile>

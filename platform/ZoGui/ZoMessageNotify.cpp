@@ -3,8 +3,8 @@
 #include "ZoGlobal.h"
 #include "ZoNotifyProtocol.h"
 
-#include "lumo/DPrintLog.h"
-#include "os/OsProcess.h"
+#include <lumo/DPrintLog.h>
+#include <os/OsProcess.h>
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "ZoTextBrowser.h"
 
-#include "lumo/DPrintLog.h"
+#include <lumo/DPrintLog.h>
 
 #include <QDesktopServices>
 #include <QUrl>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "include/cef_app.h"
+#include <include/cef_app.h>
 
 #include <set>
 

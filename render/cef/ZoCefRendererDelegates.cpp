@@ -2,10 +2,10 @@
 
 #include "ZoCefV8Handler.h"
 
-#include "render/ZoCefBridge.h"
-#include "render/ZoCefScripts.h"
+#include <render/ZoCefBridge.h>
+#include <render/ZoCefScripts.h>
 
-#include "include/cef_v8.h"
+#include <include/cef_v8.h>
 
 namespace ZoCefRender {
 namespace ZoCefRenderer {

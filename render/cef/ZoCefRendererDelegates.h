@@ -2,7 +2,7 @@
 
 #include "ZoCefRendererApp.h"
 
-#include "render/ZoCefFocusRule.h"
+#include <render/ZoCefFocusRule.h>
 
 namespace ZoCefRender {
 namespace ZoCefRenderer {

@@ -1,9 +1,9 @@
 #include "ZoCefV8Handler.h"
 
-#include "render/ZoCefBridge.h"
+#include <render/ZoCefBridge.h>
 
-#include "include/base/cef_logging.h"
-#include "include/cef_process_message.h"
+#include <include/base/cef_logging.h>
+#include <include/cef_process_message.h>
 
 namespace ZoCefRender {
 

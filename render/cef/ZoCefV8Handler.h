@@ -1,6 +1,6 @@
 #pragma once
 
-#include "include/cef_v8.h"
+#include <include/cef_v8.h>
 
 namespace ZoCefRender {
 

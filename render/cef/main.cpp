@@ -2,11 +2,11 @@
 #include "ZoCefOtherApp.h"
 #include "ZoCefRendererApp.h"
 
-#include "render/ZoCefProcessType.h"
+#include <render/ZoCefProcessType.h>
 
-#include "include/base/cef_logging.h"
-#include "include/cef_app.h"
-#include "include/cef_command_line.h"
+#include <include/base/cef_logging.h>
+#include <include/cef_app.h>
+#include <include/cef_command_line.h>
 
 #if defined(_WIN32)
 #include <windows.h>

@@ -1,7 +1,7 @@
-#include "render/ZoCefBridge.h"
-#include "render/ZoCefFocusRule.h"
-#include "render/ZoCefProcessType.h"
-#include "render/ZoCefScripts.h"
+#include <render/ZoCefBridge.h>
+#include <render/ZoCefFocusRule.h>
+#include <render/ZoCefProcessType.h>
+#include <render/ZoCefScripts.h>
 
 #include <QtTest>
 

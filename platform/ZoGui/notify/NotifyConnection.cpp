@@ -1,7 +1,7 @@
 #include "NotifyConnection.h"
 
-#include "ZoGui/ZoNotifyProtocol.h"
-#include "lumo/DPrintLog.h"
+#include <ZoGui/ZoNotifyProtocol.h>
+#include <lumo/DPrintLog.h>
 
 #include <QJsonArray>
 #include <QLocalSocket>

@@ -6,8 +6,8 @@
 #include "NotifyPopup.h"
 #include "NotifyPopupStack.h"
 
-#include "ZoGui/ZoFile.h"
-#include "lumo/DPrintLog.h"
+#include <ZoGui/ZoFile.h>
+#include <lumo/DPrintLog.h>
 
 #include <QApplication>
 #include <QCommandLineParser>

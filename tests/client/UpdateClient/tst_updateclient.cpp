@@ -1,9 +1,9 @@
-#include "CUpdateClient.h"
+#include <UpdateClient/CUpdateClient.h>
 
-#include "HttpTestServer.h"
-#include "Ostmark/AuthCenter.h"
-#include "Ostmark/CStorePaths.h"
-#include "lumo/DPrintLog.h"
+#include <Ostmark/config/CStorePaths.h>
+#include <Ostmark/session/AuthCenter.h>
+#include <lumo/DPrintLog.h>
+#include <support/HttpTestServer.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>

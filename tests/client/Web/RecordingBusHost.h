@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Ostmark/IWebNotifyBusHost.h"
-#include "Ostmark/MessageBus.h"
+#include <Ostmark/bus/IWebNotifyBusHost.h>
+#include <Ostmark/bus/MessageBus.h>
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Web/CWebViewBaseImp.h"
+#include <Web/CWebViewBaseImp.h>
 
 #include <QColor>
 #include <QStringList>

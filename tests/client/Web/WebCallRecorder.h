@@ -2,13 +2,13 @@
 
 #include "RecordingBusHost.h"
 
-#include "Web/CWebBaseMsg.h"
-#include "Web/FullScreenMsg.h"
-#include "Web/IWebViewManager.h"
-#include "Web/LoginSuccessMsg.h"
-#include "Web/MenuMsg.h"
+#include <Web/CWebBaseMsg.h>
+#include <Web/FullScreenMsg.h>
+#include <Web/IWebViewManager.h>
+#include <Web/LoginSuccessMsg.h>
+#include <Web/MenuMsg.h>
 
-#include "Ostmark/CBaseInfo.h"
+#include <Ostmark/config/CBaseInfo.h>
 
 #include <QJsonObject>
 #include <QList>

@@ -1,10 +1,10 @@
 #include "RecordingWebViewImp.h"
 
-#include "Ostmark/AuthCenter.h"
-#include "Ostmark/CStorePaths.h"
-#include "Web/CWebViewBase.h"
-#include "Web/SecretMask.h"
-#include "lumo/DPrintLog.h"
+#include <Ostmark/config/CStorePaths.h>
+#include <Ostmark/session/AuthCenter.h>
+#include <Web/CWebViewBase.h>
+#include <Web/SecretMask.h>
+#include <lumo/DPrintLog.h>
 
 #include <QtTest>
 

@@ -1,13 +1,13 @@
 #include "RecordingBusHost.h"
 
-#include "Web/CWebBaseMsg.h"
-#include "Web/FullScreenMsg.h"
-#include "Web/LoginSuccessMsg.h"
-#include "Web/MenuMsg.h"
-#include "Web/WebNotifyBuilder.h"
+#include <Web/CWebBaseMsg.h>
+#include <Web/FullScreenMsg.h>
+#include <Web/LoginSuccessMsg.h>
+#include <Web/MenuMsg.h>
+#include <Web/WebNotifyBuilder.h>
 
-#include "Ostmark/CBaseInfo.h"
-#include "Ostmark/CStorePaths.h"
+#include <Ostmark/config/CBaseInfo.h>
+#include <Ostmark/config/CStorePaths.h>
 
 #include <QJsonArray>
 #include <QSet>

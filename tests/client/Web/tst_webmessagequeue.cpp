@@ -1,13 +1,13 @@
 #include "WebCallRecorder.h"
 
-#include "Web/CWebMessageQueue.h"
+#include <Web/CWebMessageQueue.h>
 
-#include "Ostmark/AuthCenter.h"
-#include "Ostmark/CConfig.h"
-#include "Ostmark/CDataCheckTool.h"
-#include "Ostmark/CLocalConfig.h"
-#include "Ostmark/CStorePaths.h"
-#include "Ostmark/UIPermission.h"
+#include <Ostmark/config/CConfig.h>
+#include <Ostmark/config/CLocalConfig.h>
+#include <Ostmark/config/CStorePaths.h>
+#include <Ostmark/session/AuthCenter.h>
+#include <Ostmark/session/CDataCheckTool.h>
+#include <Ostmark/session/UIPermission.h>
 
 #include <QDesktopServices>
 #include <QJsonArray>

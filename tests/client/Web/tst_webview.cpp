@@ -1,19 +1,19 @@
-#include "EventLoopWait.h"
-#include "TestPageServer.h"
+#include <support/EventLoopWait.h>
+#include <support/TestPageServer.h>
 
-#include "Web/CWebBaseMsg.h"
-#include "Web/CWebViewBase.h"
-#include "Web/FullScreenMsg.h"
-#include "Web/IWebListener.h"
-#include "Web/QCefView.h"
+#include <Web/CWebBaseMsg.h>
+#include <Web/CWebViewBase.h>
+#include <Web/FullScreenMsg.h>
+#include <Web/IWebListener.h>
+#include <Web/QCefView.h>
 
-#include "Ostmark/CStorePaths.h"
-#include "ZoCefView/ZoCefContext.h"
-#include "ZoCefView/ZoCefWebView.h"
-#include "ZoGui/ZoGlobal.h"
-#include "ZoGui/ZoMessageNotify.h"
-#include "os/OsProcess.h"
-#include "os/OsUserRegistry.h"
+#include <Ostmark/config/CStorePaths.h>
+#include <ZoCefView/ZoCefContext.h>
+#include <ZoCefView/ZoCefWebView.h>
+#include <ZoGui/ZoGlobal.h>
+#include <ZoGui/ZoMessageNotify.h>
+#include <os/OsProcess.h>
+#include <os/OsUserRegistry.h>
 
 #include <QBuffer>
 #include <QWebEnginePage>

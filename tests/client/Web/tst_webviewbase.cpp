@@ -1,13 +1,13 @@
 #include "RecordingWebViewImp.h"
 
-#include "Web/CWebBaseMsg.h"
-#include "Web/CWebViewBase.h"
-#include "Web/IWebListener.h"
-#include "Web/LoginSuccessMsg.h"
-#include "Web/QCefView.h"
+#include <Web/CWebBaseMsg.h>
+#include <Web/CWebViewBase.h>
+#include <Web/IWebListener.h>
+#include <Web/LoginSuccessMsg.h>
+#include <Web/QCefView.h>
 
-#include "Ostmark/CStorePaths.h"
-#include "Ostmark/MessageBus.h"
+#include <Ostmark/bus/MessageBus.h>
+#include <Ostmark/config/CStorePaths.h>
 
 #include <QtTest>
 

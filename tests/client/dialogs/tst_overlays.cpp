@@ -1,8 +1,8 @@
-#include "QMaskWidget.h"
-#include "QPublicMsgDlg.h"
-#include "StartLoadWidget.h"
+#include <dialogs/QMaskWidget.h>
+#include <dialogs/QPublicMsgDlg.h>
+#include <dialogs/StartLoadWidget.h>
 
-#include "Ostmark/CStorePaths.h"
+#include <Ostmark/config/CStorePaths.h>
 
 #include <QDir>
 #include <QFile>

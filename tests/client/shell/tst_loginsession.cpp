@@ -1,7 +1,7 @@
-#include "CLoginSession.h"
+#include <shell/CLoginSession.h>
 
-#include "Ostmark/CConfig.h"
-#include "Ostmark/CStorePaths.h"
+#include <Ostmark/config/CConfig.h>
+#include <Ostmark/config/CStorePaths.h>
 
 #include <QtTest>
 

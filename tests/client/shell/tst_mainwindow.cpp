@@ -1,13 +1,13 @@
-#include "CLoginSession.h"
-#include "DemoServiceProcess.h"
-#include "EventLoopWait.h"
-#include "TarnRetailClient.h"
+#include <shell/CLoginSession.h>
+#include <shell/TarnRetailClient.h>
+#include <support/DemoServiceProcess.h>
+#include <support/EventLoopWait.h>
 
-#include "Ostmark/AuthCenter.h"
-#include "Ostmark/CStorePaths.h"
-#include "Ostmark/Network.h"
-#include "Ostmark/NetworkListener.h"
-#include "Web/CWebViewBase.h"
+#include <Ostmark/config/CStorePaths.h>
+#include <Ostmark/network/Network.h>
+#include <Ostmark/network/NetworkListener.h>
+#include <Ostmark/session/AuthCenter.h>
+#include <Web/CWebViewBase.h>
 
 #include <QtTest>
 #include <QtWebEngineWidgets>

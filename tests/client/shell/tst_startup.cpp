@@ -1,6 +1,6 @@
 #include "ClientFolder.h"
 
-#include "os/OsUserRegistry.h"
+#include <os/OsUserRegistry.h>
 
 #include <QtTest>
 

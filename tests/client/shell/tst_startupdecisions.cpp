@@ -1,6 +1,6 @@
-#include "HighDpiChoice.h"
-#include "OpenGlChoice.h"
-#include "StartupFolders.h"
+#include <shell/HighDpiChoice.h>
+#include <shell/OpenGlChoice.h>
+#include <shell/StartupFolders.h>
 
 #include <QtTest>
 

@@ -1,4 +1,4 @@
-#include "DemoServiceProcess.h"
+#include <support/DemoServiceProcess.h>
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -505,15 +505,17 @@ void tst_DemoService::session()
 void tst_DemoService::https()
 {
     DemoServiceProcess secure;
-    QVERIFY2(
-        secure.start({QStringLiteral("--tls-cert"), QStringLiteral(FIXTURE_DIR "/localhost.crt"),
-                      QStringLiteral("--tls-key"), QStringLiteral(FIXTURE_DIR "/localhost.key")}),
-        secure.errorOutput().constData());
+    QVERIFY2(secure.start({QStringLiteral("--tls-cert"),
+                           QStringLiteral(KORVEL_TEST_FIXTURES "/localhost.crt"),
+                           QStringLiteral("--tls-key"),
+                           QStringLiteral(KORVEL_TEST_FIXTURES "/localhost.key")}),
+             secure.errorOutput().constData());
     QCOMPARE(secure.baseUrl().scheme(), QStringLiteral("https"));
 
     QNetworkRequest request(secure.url(QStringLiteral("/client/version")));
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    tls.setCaCertificates(QSslCertificate::fromPath(QStringLiteral(FIXTURE_DIR "/localhost.crt")));
+    tls.setCaCertificates(
+        QSslCertificate::fromPath(QStringLiteral(KORVEL_TEST_FIXTURES "/localhost.crt")));
     request.setSslConfiguration(tls);
     QNetworkReply *reply = m_nam.get(request);
     QSignalSpy finished(reply, &QNetworkReply::finished);

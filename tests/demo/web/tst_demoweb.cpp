@@ -1,4 +1,4 @@
-#include "DemoServiceProcess.h"
+#include <support/DemoServiceProcess.h>
 
 #include <QApplication>
 #include <QJsonArray>

@@ -1,4 +1,4 @@
-#include "Tamsin/VideoOperationLogManager.h"
+#include <Tamsin/VideoOperationLogManager.h>
 
 #include <QtTest>
 

@@ -1,6 +1,6 @@
-#include "ZoCefView/ZoCefPageScripts.h"
+#include <ZoCefView/ZoCefPageScripts.h>
 
-#include "render/ZoCefScripts.h"
+#include <render/ZoCefScripts.h>
 
 #include <QJSEngine>
 #include <QtTest>

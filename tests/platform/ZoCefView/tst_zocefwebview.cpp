@@ -1,7 +1,7 @@
-#include "TestPageServer.h"
+#include <support/TestPageServer.h>
 
-#include "ZoCefView/ZoCefContext.h"
-#include "ZoCefView/ZoCefWebView.h"
+#include <ZoCefView/ZoCefContext.h>
+#include <ZoCefView/ZoCefWebView.h>
 
 #include <QWebEnginePage>
 #include <QWebEngineProfile>

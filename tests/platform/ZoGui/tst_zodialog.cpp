@@ -1,4 +1,4 @@
-#include "ZoGui/ZoDialog.h"
+#include <ZoGui/ZoDialog.h>
 
 #include <QtTest>
 

@@ -1,4 +1,4 @@
-#include "ZoGui/ZoFile.h"
+#include <ZoGui/ZoFile.h>
 
 #include <QtTest>
 

@@ -1,5 +1,5 @@
-#include "ZoGui/ZoFile.h"
-#include "ZoGui/ZoLineEdit.h"
+#include <ZoGui/ZoFile.h>
+#include <ZoGui/ZoLineEdit.h>
 
 #include <QtTest>
 

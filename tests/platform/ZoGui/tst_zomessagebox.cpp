@@ -1,4 +1,4 @@
-#include "ZoGui/ZoMessageBox.h"
+#include <ZoGui/ZoMessageBox.h>
 
 #include <QtTest>
 

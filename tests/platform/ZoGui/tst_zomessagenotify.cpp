@@ -1,7 +1,7 @@
-#include "ZoGui/ZoGlobal.h"
-#include "ZoGui/ZoMessageNotify.h"
-#include "ZoGui/ZoNotifyProtocol.h"
-#include "os/OsProcess.h"
+#include <ZoGui/ZoGlobal.h>
+#include <ZoGui/ZoMessageNotify.h>
+#include <ZoGui/ZoNotifyProtocol.h>
+#include <os/OsProcess.h>
 
 #include <QtTest>
 

@@ -1,4 +1,4 @@
-#include "ZoGui/ZoTextBrowser.h"
+#include <ZoGui/ZoTextBrowser.h>
 
 #include <QtTest>
 

@@ -1,5 +1,5 @@
 // Starts the crash monitor in the folder given and then crashes in a named function.
-#include "lumo/DExceptionHandler.h"
+#include <lumo/DExceptionHandler.h>
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,5 +1,5 @@
-#include "lumo/DMessage.h"
-#include "lumo/DMessageQueue.h"
+#include <lumo/DMessage.h>
+#include <lumo/DMessageQueue.h>
 
 #include <QtTest>
 

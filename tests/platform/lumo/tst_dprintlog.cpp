@@ -1,4 +1,4 @@
-#include "lumo/DPrintLog.h"
+#include <lumo/DPrintLog.h>
 
 #include <QtTest>
 

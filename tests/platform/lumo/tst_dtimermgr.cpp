@@ -1,5 +1,5 @@
-#include "lumo/DTimerHandler.h"
-#include "lumo/DTimerMgr.h"
+#include <lumo/DTimerHandler.h>
+#include <lumo/DTimerMgr.h>
 
 #include <QtTest>
 

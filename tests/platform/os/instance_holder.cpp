@@ -1,5 +1,5 @@
 // Holds the single-instance segment named by its argument until killed.
-#include "os/OsSingleInstance.h"
+#include <os/OsSingleInstance.h>
 
 #include <QCoreApplication>
 #include <QThread>

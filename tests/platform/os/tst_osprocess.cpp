@@ -1,4 +1,4 @@
-#include "os/OsProcess.h"
+#include <os/OsProcess.h>
 
 #include <QtTest>
 

@@ -1,4 +1,4 @@
-#include "os/OsSingleInstance.h"
+#include <os/OsSingleInstance.h>
 
 #include <QtTest>
 

@@ -1,6 +1,6 @@
-#include "os/OsOpenGL.h"
-#include "os/OsSystemInfo.h"
-#include "os/OsUserRegistry.h"
+#include <os/OsOpenGL.h>
+#include <os/OsSystemInfo.h>
+#include <os/OsUserRegistry.h>
 
 #include <QtTest>
 

@@ -1,5 +1,5 @@
-#include "NotifyPopup.h"
-#include "NotifyPopupStack.h"
+#include <ZoGui/notify/NotifyPopup.h>
+#include <ZoGui/notify/NotifyPopupStack.h>
 
 #include <QtTest>
 
