@@ -5,6 +5,7 @@
 #include <Ostmark/config/CStorePaths.h>
 #include <Ostmark/network/Network.h>
 #include <Ostmark/session/AuthCenter.h>
+#include <lumo/DAssert.h>
 #include <lumo/DPrintLog.h>
 #include <os/OsProcess.h>
 
@@ -60,7 +61,7 @@ CUpdateClient::~CUpdateClient()
 
 void CUpdateClient::queryVersion(const QString &url)
 {
-    Q_ASSERT(QThread::currentThread() == thread());
+    LUMO_ASSERT(QThread::currentThread() == thread(), return);
     if (!m_pNetwork) {
         const QString address
             = url.isEmpty() ? ConfigInfo::CLocalConfig::instance()->getVersionUrl() : url;
@@ -91,14 +92,14 @@ qlonglong CUpdateClient::versionNumber(const QString &version)
 
 void CUpdateClient::onNetworkData(const QByteArray &chunk, const QString &name)
 {
-    Q_ASSERT(QThread::currentThread() == thread());
+    LUMO_ASSERT(QThread::currentThread() == thread(), return);
     if (name == kRequestName)
         m_byteAnswer.append(chunk);
 }
 
 void CUpdateClient::onNetworkFinished(const QString &name)
 {
-    Q_ASSERT(QThread::currentThread() == thread());
+    LUMO_ASSERT(QThread::currentThread() == thread(), return);
     if (name == kRequestName)
         dealWithClientVersionResult();
 }

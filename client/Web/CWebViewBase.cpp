@@ -11,6 +11,7 @@
 #include <Ostmark/config/CLocalConfig.h>
 #include <ZoCefView/ZoCefContext.h>
 #include <ZoGui/ZoMessageNotify.h>
+#include <lumo/DAssert.h>
 #include <lumo/DPrintLog.h>
 
 #include <QCoreApplication>
@@ -121,7 +122,7 @@ void CWebViewBase::destroyCefContext()
 
 void CWebViewBase::registerListener(const QString &method, IWebListener *listener)
 {
-    Q_ASSERT(thread() == QThread::currentThread());
+    LUMO_ASSERT(thread() == QThread::currentThread(), return);
     if (!listener) {
         LUMO_LOG(6, "null listener for [%s] ignored", qPrintable(method));
         return;
@@ -137,7 +138,7 @@ void CWebViewBase::registerListener(const QString &method, IWebListener *listene
 
 void CWebViewBase::registerGlobalListener(IWebListener *listener)
 {
-    Q_ASSERT(thread() == QThread::currentThread());
+    LUMO_ASSERT(thread() == QThread::currentThread(), return);
     if (!listener) {
         LUMO_LOG(6, "null global listener ignored");
         return;
@@ -150,7 +151,7 @@ void CWebViewBase::registerGlobalListener(IWebListener *listener)
 
 void CWebViewBase::unregisterListener(IWebListener *listener)
 {
-    Q_ASSERT(thread() == QThread::currentThread());
+    LUMO_ASSERT(thread() == QThread::currentThread(), return);
     m_listGlobalListener.removeAll(listener);
     for (auto it = m_mapListener.begin(); it != m_mapListener.end();) {
         if (it.value() == listener)
@@ -162,7 +163,7 @@ void CWebViewBase::unregisterListener(IWebListener *listener)
 
 void CWebViewBase::unregisterMethod(const QString &method)
 {
-    Q_ASSERT(thread() == QThread::currentThread());
+    LUMO_ASSERT(thread() == QThread::currentThread(), return);
     m_mapListener.remove(method);
 }
 
@@ -211,7 +212,7 @@ bool CWebViewBase::onModuleBusNotify(QString text)
 
 void CWebViewBase::onRPCCall(const QString &param)
 {
-    Q_ASSERT(thread() == QThread::currentThread());
+    LUMO_ASSERT(thread() == QThread::currentThread(), return);
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(param.toUtf8(), &error);
     if (error.error != QJsonParseError::NoError || !document.isObject()) {
@@ -232,13 +233,13 @@ void CWebViewBase::onRPCCall(const QString &param)
 
 void CWebViewBase::onRPCNotify(const QString text)
 {
-    Q_ASSERT(thread() == QThread::currentThread());
+    LUMO_ASSERT(thread() == QThread::currentThread(), return);
     m_pWebView->sendMsgToWeb(text);
 }
 
 void CWebViewBase::onRPCCall(CWebBaseMsg *msg)
 {
-    Q_ASSERT(thread() == QThread::currentThread());
+    LUMO_ASSERT(thread() == QThread::currentThread(), return);
     if (!msg)
         return;
     std::unique_ptr<CWebBaseMsg> owned(msg);

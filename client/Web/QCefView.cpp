@@ -2,6 +2,7 @@
 
 #include <Ostmark/config/CLocalConfig.h>
 #include <ZoCefView/ZoCefWebView.h>
+#include <lumo/DAssert.h>
 #include <lumo/DPrintLog.h>
 #include <os/OsUserRegistry.h>
 
@@ -21,12 +22,6 @@ namespace Web {
 namespace {
 
 std::atomic<int> s_reloadDelayMs {QCefView::kReloadDelayMs};
-
-void assertGuiThread(const QObject *object)
-{
-    Q_ASSERT(object->thread() == QThread::currentThread());
-    Q_UNUSED(object);
-}
 
 } // namespace
 
@@ -145,7 +140,7 @@ void QCefView::onLoadStarted() { }
 
 void QCefView::onLoadFinished(bool ok)
 {
-    assertGuiThread(this);
+    LUMO_ASSERT(thread() == QThread::currentThread(), return);
     LUMO_LOG(6, "[%s] load finished, ok[%d]", qPrintable(m_strName), int(ok));
     if (ok) {
         emit sgnLoadSuccess(true);
@@ -169,7 +164,7 @@ void QCefView::OnConsoleMessage(int level, const QString &strMessage, int lineNu
 
 void QCefView::OnWebTerminated(int status)
 {
-    assertGuiThread(this);
+    LUMO_ASSERT(thread() == QThread::currentThread(), return);
     LUMO_LOG(4, "[QCefView] ZoCefRender.exe is crash : terminationStatus[%d]", status);
     if (m_pCefWebView) {
         // The old widget is inside its own signal: it goes once that has returned.

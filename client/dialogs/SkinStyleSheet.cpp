@@ -1,6 +1,7 @@
 #include "SkinStyleSheet.h"
 
 #include <Ostmark/config/CLocalConfig.h>
+#include <lumo/DAssert.h>
 #include <lumo/DPrintLog.h>
 
 #include <QDir>
@@ -16,7 +17,7 @@ QString SkinStyleSheet::filePath(const QString &objectName)
 
 bool SkinStyleSheet::apply(QWidget *widget)
 {
-    Q_ASSERT(widget);
+    LUMO_ASSERT(widget, return false);
     const QString path = filePath(widget->objectName());
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {

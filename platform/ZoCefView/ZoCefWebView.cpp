@@ -5,6 +5,7 @@
 #include "ZoCefPage.h"
 #include "ZoCefPageScripts.h"
 
+#include <lumo/DAssert.h>
 #include <lumo/DPrintLog.h>
 #include <render/ZoCefBridge.h>
 
@@ -68,7 +69,7 @@ ZoCefWebView::~ZoCefWebView()
 
 void ZoCefWebView::SetRPCCallFunc(RPCCallFunc func, void *context)
 {
-    Q_ASSERT(thread() == QThread::currentThread());
+    LUMO_ASSERT(thread() == QThread::currentThread(), return);
     m_pRPCCallFunc = func;
     m_pRPCCallContext = func ? context : nullptr;
 }
@@ -85,7 +86,7 @@ void ZoCefWebView::SetHtml(const QString &html)
 
 void ZoCefWebView::SendMsgToWeb(const QString &text)
 {
-    Q_ASSERT(thread() == QThread::currentThread());
+    LUMO_ASSERT(thread() == QThread::currentThread(), return);
     m_pPage->runJavaScript(
         ZoCefPageScripts::callText(QString::fromLatin1(ZoCefBridge::kRPCNotify), {text}),
         QWebEngineScript::MainWorld);
@@ -93,7 +94,7 @@ void ZoCefWebView::SendMsgToWeb(const QString &text)
 
 void ZoCefWebView::SendMainNotifyToWeb(const QString &method, const QString &param)
 {
-    Q_ASSERT(thread() == QThread::currentThread());
+    LUMO_ASSERT(thread() == QThread::currentThread(), return);
     m_pPage->runJavaScript(
         ZoCefPageScripts::callText(QString::fromLatin1(ZoCefBridge::kMainNotify), {method, param}),
         QWebEngineScript::MainWorld);

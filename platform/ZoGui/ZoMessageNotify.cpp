@@ -3,6 +3,7 @@
 #include "ZoGlobal.h"
 #include "ZoNotifyProtocol.h"
 
+#include <lumo/DAssert.h>
 #include <lumo/DPrintLog.h>
 #include <os/OsProcess.h>
 
@@ -29,7 +30,7 @@ QPointer<ZoMessageNotify> s_instance;
 ZoMessageNotify *ZoMessageNotify::instance()
 {
     QCoreApplication *app = QCoreApplication::instance();
-    Q_ASSERT(app && QThread::currentThread() == app->thread());
+    LUMO_ASSERT(app && QThread::currentThread() == app->thread(), return s_instance.data());
     if (!s_instance && app)
         s_instance = new ZoMessageNotify(app);
     return s_instance.data();

@@ -4,6 +4,7 @@
 #include "NetworkListener.h"
 #include <Ostmark/config/CLocalConfig.h>
 
+#include <lumo/DAssert.h>
 #include <lumo/DPrintLog.h>
 
 #include <QDateTime>
@@ -99,7 +100,7 @@ void Network::checkThread(const char *where) const
 {
     if (thread() != QThread::currentThread())
         LUMO_LOG(6, "[%s] %s called from a foreign thread", qUtf8Printable(m_strName), where);
-    Q_ASSERT(thread() == QThread::currentThread());
+    LUMO_CHECK(thread() == QThread::currentThread());
 }
 
 void Network::registerObject(NetworkListener *listener)
