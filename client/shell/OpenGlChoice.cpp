@@ -6,7 +6,8 @@
 
 namespace {
 
-constexpr int kSoftwareOpenGl = Qt::AA_UseSoftwareOpenGL; // 17
+// 17: the number "[OpenGL] use" in Localcfg.ini gives for software OpenGL.
+constexpr int kSoftwareOpenGl = Qt::AA_UseSoftwareOpenGL;
 
 } // namespace
 

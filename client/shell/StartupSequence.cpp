@@ -61,7 +61,8 @@ void StartupSequence::prepareGraphics()
 {
     m_programDir = QFileInfo(os::OsProcess::currentExecutablePath()).absolutePath();
 
-    // 1. OpenGL: the report goes to the folder the process was started in.
+    // OpenGL first, since the choice must be made before the application object exists: the
+    // report goes to the folder the process was started in.
     const os::GlDriverStrings gl = os::OsOpenGL::driverStrings();
     writeOpenGlReport(gl, QDir::currentPath());
     const OpenGlChoice choice = OpenGlChoice::decide(openGlUseSetting(m_programDir), gl.version,
@@ -71,7 +72,7 @@ void StartupSequence::prepareGraphics()
     // The embedded browser shares its GL contexts with the widgets.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 
-    // 2. High DPI.
+    // High DPI scaling, for the same reason.
     if (HighDpiChoice::decide(os::OsDisplay::nearestMonitorMode()))
         HighDpiChoice::apply();
 }
@@ -89,53 +90,65 @@ void StartupSequence::writeOpenGlReport(const os::GlDriverStrings &gl, const QSt
 
 int StartupSequence::run(QApplication &app)
 {
-    app.installNativeEventFilter(&m_filter); // 4
-    QFont font = QApplication::font();       // 5
+    // Application-wide look and the program folder as the working folder: the skin, language
+    // and log paths below are relative to it.
+    app.installNativeEventFilter(&m_filter);
+    QFont font = QApplication::font();
     font.setFamily(QStringLiteral("Microsoft YaHei"));
     QApplication::setFont(font);
-    m_programDir = QCoreApplication::applicationDirPath(); // 6
+    m_programDir = QCoreApplication::applicationDirPath();
     QDir::setCurrent(m_programDir);
 
-    m_program = CLocalConfig::instance()->getProgram(); // 7
+    // The program type names the user's settings, the icon's skin and the organisation that
+    // QSettings and the data folders use.
+    m_program = CLocalConfig::instance()->getProgram();
     ZoGUI::SetProgramType(m_program);
-    const QString skin = CLocalConfig::instance()->getSkinPath(); // 8
+    const QString skin = CLocalConfig::instance()->getSkinPath();
     QApplication::setWindowIcon(
         QIcon(QStringLiteral("./Skin/%1/TarnRetailClient/OutFile.ico").arg(skin)));
-    QCoreApplication::setOrganizationName(m_program); // 9
+    QCoreApplication::setOrganizationName(m_program);
     QCoreApplication::setApplicationName(m_program);
 
-    StartupFolders::emptyFolder(m_programDir + QStringLiteral("/tmp")); // 10
-    setUpLog();                                                         // 11
-    resolveResourceFolders();                                           // 12
-    if (CConfig::instance()->getWebDebug())                             // 13
+    // Leftovers of the last run go before the log starts; then the folders, the page debugger
+    // when configured, Qt plugins of the program folder, language and style.
+    StartupFolders::emptyFolder(m_programDir + QStringLiteral("/tmp"));
+    setUpLog();
+    resolveResourceFolders();
+    if (CConfig::instance()->getWebDebug())
         qputenv("QTWEBENGINE_REMOTE_DEBUGGING", "9233");
-    QCoreApplication::addLibraryPath(m_programDir + QStringLiteral("/plugins")); // 14
-    loadLanguageAndStyle(app);                                                   // 15
-    checkIntegrity();                                                            // 16
-    app.setProperty("bIs32Bit",                                                  // 17
+    QCoreApplication::addLibraryPath(m_programDir + QStringLiteral("/plugins"));
+    loadLanguageAndStyle(app);
+    checkIntegrity();
+    // The processor architecture, for code that reads it from the application object.
+    app.setProperty("bIs32Bit",
                     os::OsSystemInfo::is32BitArchitecture(os::OsSystemInfo::nativeArchitecture()));
-    startNotifyHelper(); // 18
+    startNotifyHelper();
 
-    if (!acquireSingleInstance()) { // 19
+    // A second client only tells the user and leaves.
+    if (!acquireSingleInstance()) {
         ZoGUI::ZoMessageBox::ShowInformation(nullptr, tr("Notice"), tr("Application had runned!"),
                                              0x400);
         return 0;
     }
-    lumo::DExceptionHandler::StartMonitor( // 20
+    // From here on this process is the client: crash reports, quit with the last window, a
+    // one-shot web cache reset, and no other process of the same program left running.
+    lumo::DExceptionHandler::StartMonitor(
         (m_program + QStringLiteral("ClientDump")).toLocal8Bit().constData());
-    QObject::connect(&app, &QApplication::lastWindowClosed, &app, &QApplication::quit); // 21
-    clearWebCacheIfAsked();                                                            // 22
-    os::OsProcess::terminateByName(os::OsProcess::executableFileName(m_program));      // 23
-    QNetworkProxyFactory::setUseSystemConfiguration(false);                            // 24
-    os::OsSingleInstance *instance = m_instance.get();                                 // 25
+    QObject::connect(&app, &QApplication::lastWindowClosed, &app, &QApplication::quit);
+    clearWebCacheIfAsked();
+    os::OsProcess::terminateByName(os::OsProcess::executableFileName(m_program));
+    // The service is reached directly, whatever proxy the system names.
+    QNetworkProxyFactory::setUseSystemConfiguration(false);
+    // The single-instance claim is given up as the event loop ends, before the window goes.
+    os::OsSingleInstance *instance = m_instance.get();
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &app,
                      [instance] { instance->release(); });
 
-    auto *window = new TarnRetailClient(); // 26
+    auto window = std::make_unique<TarnRetailClient>();
     window->show();
     const int code = app.exec();
     Q_UNUSED(code) // the exit sequence always ends with 0
-    delete window;
+    window.reset();
     return 0;
 }
 
