@@ -43,7 +43,7 @@ constexpr int kExitConfirmed = 1024;      // OK
 
 TarnRetailClient::TarnRetailClient(QWidget *parent) : QMainWindow(parent)
 {
-    // 1. The form.
+    // The form, as Designer would build it.
     if (objectName().isEmpty())
         setObjectName(QStringLiteral("TarnRetailClientClass"));
     resize(600, 400);
@@ -52,16 +52,19 @@ TarnRetailClient::TarnRetailClient(QWidget *parent) : QMainWindow(parent)
     setCentralWidget(central);
     setWindowTitle(QCoreApplication::translate("TarnRetailClientClass", "TarnRetailClient"));
 
-    Web::CWebViewBase::initCefContext(0, 2, false);                          // 2
-    setCursor(Qt::PointingHandCursor);                                       // 3
-    setWindowTitle(CConfig::instance()->getLogoInfo().strLogoName);          // 4
-    setWindowFlags(Qt::FramelessWindowHint | Qt::WindowMinimizeButtonHint); // 5
+    // The browser context comes before any web view and goes after the last one.
+    Web::CWebViewBase::initCefContext(0, 2, false);
+    // A frameless window titled with the product's logo name; the page draws its own title bar.
+    setCursor(Qt::PointingHandCursor);
+    setWindowTitle(CConfig::instance()->getLogoInfo().strLogoName);
+    setWindowFlags(Qt::FramelessWindowHint | Qt::WindowMinimizeButtonHint);
     setAttribute(Qt::WA_QuitOnClose);
-    Common::NetworkHelper::instance()->setGlobalDealwithObj(this); // 6
+    // Every request failure of the process reaches this window.
+    Common::NetworkHelper::instance()->setGlobalDealwithObj(this);
     m_pPrimaryScreen = QGuiApplication::primaryScreen();
-    placeInitialGeometry(); // 7
+    placeInitialGeometry();
 
-    // 8. The main web view.
+    // The main web view, on the login page, with the page calls this window answers itself.
     m_pMainWebView = new Web::CWebViewBase(QStringLiteral("Main"), central);
     m_pMainWebView->setBackgroundColor(QColor(255, 255, 255));
     connect(m_pMainWebView, &Web::CWebViewBase::loadProgress, this,
@@ -75,22 +78,24 @@ TarnRetailClient::TarnRetailClient(QWidget *parent) : QMainWindow(parent)
                                "NotifyLoginOut", "LoginUserInfo"})
         m_pMainWebView->registerListener(QString::fromLatin1(method), this);
 
-    buildLayout(); // 11
+    buildLayout();
 
-    // 12. The start animation, until the main page has loaded.
+    // The start animation, until the main page has loaded.
     m_pStartLoadWidget = new StartLoadWidget(this);
     centreStartLoad();
     m_pStartLoadWidget->startLoading();
 
-    // 13. Session services.
+    // The services that run while a user is logged in.
     m_pLoginSession = new CLoginSession(this);
     connect(m_pLoginSession, &CLoginSession::sgnLoginCompleted, this,
             &TarnRetailClient::onLoginCompleted);
 
-    applyStyleSheet();                     // 14
-    m_pUpdateClient = new CUpdateClient(); // 15
+    applyStyleSheet();
+    // Ask at start whether a newer client exists; asked again at each login.
+    m_pUpdateClient = std::make_unique<CUpdateClient>();
     m_pUpdateClient->queryVersion(QString());
-    AuthCenter::instance()->initAuthCenter(); // 16
+    // Start with an empty session: nobody is logged in yet.
+    AuthCenter::instance()->initAuthCenter();
 }
 
 TarnRetailClient::~TarnRetailClient()
@@ -103,8 +108,10 @@ TarnRetailClient::~TarnRetailClient()
     if (helper->globalDealwithObj() == this)
         helper->setGlobalDealwithObj(nullptr);
     VideoOperationLogManager::ReleaseInstance();
-    delete m_pCloseTimer;
-    delete m_pUpdateClient;
+    // In this order: the close timer and the version checker, then the main web view (a
+    // child, deleted here rather than by QObject so that it goes before the browser context).
+    m_pCloseTimer.reset();
+    m_pUpdateClient.reset();
     delete m_pMainWebView;
     m_pMainWebView = nullptr;
     Web::CWebViewBase::destroyCefContext();
@@ -358,9 +365,9 @@ void TarnRetailClient::runExitSequence(ExitTimer timer)
     Web::notifyExitApp();
     if (timer == ExitTimer::Qt) {
         if (!m_pCloseTimer) {
-            m_pCloseTimer = new QTimer();
+            m_pCloseTimer = std::make_unique<QTimer>();
             m_pCloseTimer->setSingleShot(true);
-            connect(m_pCloseTimer, &QTimer::timeout, this,
+            connect(m_pCloseTimer.get(), &QTimer::timeout, this,
                     &TarnRetailClient::onCloseClientTimeout);
         }
         m_pCloseTimer->start(ExitDelayMs);

@@ -8,6 +8,8 @@
 #include <QMainWindow>
 #include <QRect>
 
+#include <memory>
+
 class CLoginSession;
 class CUpdateClient;
 class QMaskWidget;
@@ -86,7 +88,7 @@ private:
 
     QWidget *m_pWebWidget = nullptr;
     Web::CWebViewBase *m_pMainWebView = nullptr;
-    CUpdateClient *m_pUpdateClient = nullptr;
+    std::unique_ptr<CUpdateClient> m_pUpdateClient; // no parent
     StartLoadWidget *m_pStartLoadWidget = nullptr;
     bool m_bMainPageLoaded = false;
     QPublicMsgDlg *m_pPublicMsgDlg = nullptr;
@@ -94,7 +96,7 @@ private:
     bool m_bNoticeShowing = false;
     bool m_bGuideRequested = false;
     int m_nGuideMsgId = 0;
-    QTimer *m_pCloseTimer = nullptr; // no parent: deleted by the destructor
+    std::unique_ptr<QTimer> m_pCloseTimer; // no parent; made at the first timed exit
     unsigned int m_nCloseTimerId = 0;
     bool m_bClosing = false;
     QScreen *m_pPrimaryScreen = nullptr;

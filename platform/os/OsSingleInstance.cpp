@@ -4,12 +4,11 @@
 
 namespace os {
 
-OsSingleInstance::OsSingleInstance(const QString &key) : m_memory(new QSharedMemory(key)) { }
+OsSingleInstance::OsSingleInstance(const QString &key)
+    : m_memory(std::make_unique<QSharedMemory>(key))
+{ }
 
-OsSingleInstance::~OsSingleInstance()
-{
-    delete m_memory;
-}
+OsSingleInstance::~OsSingleInstance() = default;
 
 bool OsSingleInstance::create(int size)
 {

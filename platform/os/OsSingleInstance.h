@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <memory>
+
 class QSharedMemory;
 
 namespace os {
@@ -26,10 +28,10 @@ public:
     QString errorString() const;
 
     // The segment object itself, for owners that manage its lifetime in Qt's way.
-    QSharedMemory *sharedMemory() const { return m_memory; }
+    QSharedMemory *sharedMemory() const { return m_memory.get(); }
 
 private:
-    QSharedMemory *m_memory;
+    std::unique_ptr<QSharedMemory> m_memory;
 };
 
 } // namespace os

@@ -17,15 +17,12 @@ CClientInfo *CClientInfo::instance()
 }
 
 CClientInfo::CClientInfo()
-    : m_file(new CSettingsFile([]() -> QString {
+    : m_file(std::make_unique<CSettingsFile>([]() -> QString {
         return CStorePaths::programFolder() + QLatin1Char('/') + QLatin1String(FileName);
     }))
 { }
 
-CClientInfo::~CClientInfo()
-{
-    delete m_file;
-}
+CClientInfo::~CClientInfo() = default;
 
 QString CClientInfo::filePath() const
 {

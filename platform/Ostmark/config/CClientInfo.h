@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <memory>
 #include <mutex>
 
 namespace ConfigInfo {
@@ -50,7 +51,7 @@ private:
 
     QString text(const char *key, const QString &defaultValue = QString()) const;
 
-    CSettingsFile *m_file;
+    std::unique_ptr<CSettingsFile> m_file;
 
     mutable std::mutex m_cacheMutex;
     mutable bool m_cacheValid = false;

@@ -13,16 +13,13 @@ CConfig *CConfig::instance()
 }
 
 CConfig::CConfig()
-    : m_file(new CSettingsFile([]() -> QString {
+    : m_file(std::make_unique<CSettingsFile>([]() -> QString {
         return CStorePaths::userStoreFolder() + QLatin1Char('/')
             + CLocalConfig::instance()->getProgram() + QStringLiteral(".ini");
     }))
 { }
 
-CConfig::~CConfig()
-{
-    delete m_file;
-}
+CConfig::~CConfig() = default;
 
 QString CConfig::filePath() const
 {

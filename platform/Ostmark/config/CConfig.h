@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <memory>
+
 namespace ConfigInfo {
 
 class CSettingsFile;
@@ -65,7 +67,7 @@ private:
     CConfig();
     ~CConfig();
 
-    CSettingsFile *m_file;
+    std::unique_ptr<CSettingsFile> m_file;
 };
 
 } // namespace ConfigInfo

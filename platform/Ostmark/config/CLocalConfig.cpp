@@ -16,15 +16,12 @@ CLocalConfig *CLocalConfig::instance()
 }
 
 CLocalConfig::CLocalConfig()
-    : m_file(new CSettingsFile([]() -> QString {
+    : m_file(std::make_unique<CSettingsFile>([]() -> QString {
         return CStorePaths::programFolder() + QLatin1Char('/') + QLatin1String(FileName);
     }))
 { }
 
-CLocalConfig::~CLocalConfig()
-{
-    delete m_file;
-}
+CLocalConfig::~CLocalConfig() = default;
 
 QString CLocalConfig::filePath() const
 {

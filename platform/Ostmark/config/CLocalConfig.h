@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <memory>
+
 namespace ConfigInfo {
 
 class CSettingsFile;
@@ -89,7 +91,7 @@ private:
     OpenPlatformEndpoint endpoint(const QString &group) const;
     bool setEndpoint(const QString &group, const OpenPlatformEndpoint &info);
 
-    CSettingsFile *m_file;
+    std::unique_ptr<CSettingsFile> m_file;
 };
 
 } // namespace ConfigInfo
