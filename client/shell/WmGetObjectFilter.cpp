@@ -1,5 +1,7 @@
 #include "WmGetObjectFilter.h"
 
+#include <QByteArray>
+
 #ifdef Q_OS_WIN
 #  include <windows.h>
 #endif
