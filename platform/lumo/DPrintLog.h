@@ -3,6 +3,7 @@
 #include "lumo_global.h"
 
 #include <cstdarg>
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -33,7 +34,10 @@ public:
 
     void Log(const char *file, int line, const char *function, const char *tag, int level,
              const char *format, ...)
-#if defined(__GNUC__)
+#if defined(__MINGW_PRINTF_FORMAT)
+        // Under MinGW's libstdc++ std::vsnprintf is MinGW's C99 printf (knows %zu), not msvcrt's.
+        __attribute__((format(__MINGW_PRINTF_FORMAT, 7, 8)))
+#elif defined(__GNUC__)
         __attribute__((format(printf, 7, 8)))
 #endif
         ;
