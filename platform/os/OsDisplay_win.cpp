@@ -28,7 +28,9 @@ bool OsDisplay::makeProcessDpiAware()
     if (!user32)
         return false;
     using SetAware = BOOL(WINAPI *)();
-    auto setAware = reinterpret_cast<SetAware>(GetProcAddress(user32, "SetProcessDPIAware"));
+    // FARPROC passes through QFunctionPointer, the generic type -Wcast-function-type accepts.
+    auto setAware = reinterpret_cast<SetAware>(
+        reinterpret_cast<QFunctionPointer>(GetProcAddress(user32, "SetProcessDPIAware")));
     const bool ok = setAware && setAware();
     FreeLibrary(user32);
     return ok;

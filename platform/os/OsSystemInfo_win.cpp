@@ -15,8 +15,8 @@ bool OsSystemInfo::isWindows7Workstation()
 {
     // GetVersionEx lies to unmanifested programs; RtlGetVersion does not.
     using RtlGetVersionFn = LONG(WINAPI *)(PRTL_OSVERSIONINFOW);
-    auto rtlGetVersion = reinterpret_cast<RtlGetVersionFn>(
-        GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "RtlGetVersion"));
+    auto rtlGetVersion = reinterpret_cast<RtlGetVersionFn>(reinterpret_cast<QFunctionPointer>(
+        GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "RtlGetVersion")));
     if (!rtlGetVersion)
         return false;
     RTL_OSVERSIONINFOEXW info {};
