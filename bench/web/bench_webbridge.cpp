@@ -149,7 +149,10 @@ int main(int argc, char *argv[])
                 view.SendMsgToWeb(text);
         }
     });
-    view.SetHtml(QString::fromLatin1(kBridgePage));
+    // The page has the origin of an address the bridge trusts, as the client's pages do.
+    const QUrl pageBase(QStringLiteral("http://127.0.0.1:18080/"));
+    view.SetTrustedOrigins(QStringList {ZoCef::ZoCefWebView::originOf(pageBase)});
+    view.SetHtml(QString::fromLatin1(kBridgePage), pageBase);
     view.show();
 
     if (!korveltest::waitUntil([&] { return echoState == QLatin1String("ready"); })

@@ -252,7 +252,10 @@ int main(int argc, char *argv[])
     ZoCef::ZoCefWebView hopView;
     bool hopLoaded = false;
     QObject::connect(&hopView, &ZoCef::ZoCefWebView::sgnLoadFinished, [&] { hopLoaded = true; });
-    hopView.SetHtml(QString::fromLatin1(kViewPage));
+    // Both pages have the origin of the default login address, which the client trusts.
+    const QUrl pageBase(QStringLiteral("http://127.0.0.1:18080/"));
+    hopView.SetTrustedOrigins(QStringList {ZoCef::ZoCefWebView::originOf(pageBase)});
+    hopView.SetHtml(QString::fromLatin1(kViewPage), pageBase);
     hopView.resize(400, 300);
     hopView.show();
     HopQueue hopQueue(&hopView);
@@ -263,7 +266,7 @@ int main(int argc, char *argv[])
     bool loaded = false;
     QObject::connect(view.get(), &Web::CWebViewBase::sgnLoadSuccess, [&] { loaded = true; });
     view->setBackgroundColor(Qt::white);
-    view->setHtml(QString::fromLatin1(kViewPage));
+    view->setHtml(QString::fromLatin1(kViewPage), pageBase);
     view->resize(400, 300);
     view->show();
     QWebEnginePage *viewPage

@@ -83,9 +83,9 @@ void CWebViewBase::setUrl(const QString &url)
     m_pWebView->setUrl(url);
 }
 
-void CWebViewBase::setHtml(const QString &html)
+void CWebViewBase::setHtml(const QString &html, const QUrl &baseUrl)
 {
-    m_pWebView->setHtml(html);
+    m_pWebView->setHtml(html, baseUrl);
 }
 
 void CWebViewBase::setBackgroundColor(const QColor &color)

@@ -9,6 +9,7 @@
 #include <QMultiMap>
 #include <QSet>
 #include <QString>
+#include <QUrl>
 #include <QWidget>
 
 #include <memory>
@@ -48,7 +49,9 @@ public:
     QString name() const { return m_strName; }
 
     void setUrl(const QString &url);
-    void setHtml(const QString &html);
+    // The page's origin is that of baseUrl; without one it is opaque, and the page cannot
+    // call the client.
+    void setHtml(const QString &html, const QUrl &baseUrl = QUrl());
     void setBackgroundColor(const QColor &color);
 
     // The web-view library's process-wide context: set up once before the first view, torn

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 class QColor;
+class QUrl;
 
 namespace Web {
 
@@ -29,7 +30,9 @@ signals:
 
 public slots:
     virtual void setUrl(const QString &url) = 0;
-    virtual void setHtml(const QString &html) = 0;
+    // The page's origin is that of baseUrl; without one it is opaque, and the page cannot
+    // call the client.
+    virtual void setHtml(const QString &html, const QUrl &baseUrl) = 0;
     // The text reaches page script as the argument of its global RPCNotify.
     virtual void sendMsgToWeb(const QString &text) = 0;
     virtual void setBackgroundColor(const QColor &color) = 0;

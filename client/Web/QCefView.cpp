@@ -1,5 +1,7 @@
 #include "QCefView.h"
 
+#include "TrustedOrigins.h"
+
 #include <Ostmark/config/CLocalConfig.h>
 #include <ZoCefView/ZoCefWebView.h>
 #include <lumo/DAssert.h>
@@ -47,10 +49,10 @@ void QCefView::setUrl(const QString &url)
         m_pCefWebView->SetUrl(url);
 }
 
-void QCefView::setHtml(const QString &html)
+void QCefView::setHtml(const QString &html, const QUrl &baseUrl)
 {
     if (m_pCefWebView)
-        m_pCefWebView->SetHtml(html);
+        m_pCefWebView->SetHtml(html, baseUrl);
 }
 
 void QCefView::sendMsgToWeb(const QString &text)
@@ -101,6 +103,7 @@ void QCefView::createWebView()
         return;
     m_pCefWebView = new ZoCef::ZoCefWebView(this);
     m_pCefWebView->SetRPCCallFunc(&QCefView::rpcCallFunc, this);
+    m_pCefWebView->SetTrustedOrigins(&TrustedOrigins::current);
     connect(m_pCefWebView, &ZoCef::ZoCefWebView::sgnRPCCall, this, &QCefView::OnRPCCall);
     connect(m_pCefWebView, &ZoCef::ZoCefWebView::sgnLoadFinished, this, &QCefView::onLoadFinished);
     connect(m_pCefWebView, &ZoCef::ZoCefWebView::sgnWebTerminated, this,

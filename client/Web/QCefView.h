@@ -9,7 +9,8 @@ class ZoCefWebView;
 namespace Web {
 
 // The browser widget on the web-view library: owns one ZoCef::ZoCefWebView that fills it and
-// wires it to the web view base. Reloads a page that failed to load after a delay, builds a
+// wires it to the web view base, trusting the origins of the configured service addresses
+// (TrustedOrigins). Reloads a page that failed to load after a delay, builds a
 // new library widget when the render process dies, records the browser's cache folder in the
 // user registry and rounds its two lower corners.
 //
@@ -26,7 +27,7 @@ public:
     ~QCefView() override;
 
     void setUrl(const QString &url) override;
-    void setHtml(const QString &html) override;
+    void setHtml(const QString &html, const QUrl &baseUrl) override;
     void sendMsgToWeb(const QString &text) override;
     void setBackgroundColor(const QColor &color) override;
 

@@ -2,6 +2,8 @@
 
 #include "ZoCefWebView.h"
 
+#include <lumo/DPrintLog.h>
+
 namespace ZoCef {
 
 ZoCefBridgeObject::ZoCefBridgeObject(ZoCefWebView *view)
@@ -9,15 +11,20 @@ ZoCefBridgeObject::ZoCefBridgeObject(ZoCefWebView *view)
     , m_pView(view)
 { }
 
-void ZoCefBridgeObject::RPCCall(const QString &text)
+void ZoCefBridgeObject::RPCCall(const QStringList &arguments)
 {
-    m_pView->deliverRPCCall(text);
+    if (arguments.size() == 2)
+        m_pView->deliverRPCCall(arguments.at(0), arguments.at(1));
+    else
+        LUMO_LOG(6, "bridge write of %d values dropped", int(arguments.size()));
 }
 
 void ZoCefBridgeObject::MainCall(const QStringList &arguments)
 {
-    if (arguments.size() == 2)
-        m_pView->deliverMainCall(arguments.at(0), arguments.at(1));
+    if (arguments.size() == 3)
+        m_pView->deliverMainCall(arguments.at(0), arguments.at(1), arguments.at(2));
+    else
+        LUMO_LOG(6, "bridge write of %d values dropped", int(arguments.size()));
 }
 
 void ZoCefBridgeObject::FocusedNodeChanged(bool editable)

@@ -12,11 +12,12 @@ class ZoCefWebView;
 // application world; it passes each call to its view. Page calls are one-way, so they
 // arrive as property writes: the channel answers every method invocation with a response
 // message to the page, a property write it does not answer. The properties read as empty
-// and never change. GUI thread only.
+// and never change. A call carries the origin of the frame that made it, first; writes of
+// any other shape are dropped. GUI thread only.
 class ZoCefBridgeObject : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(QString rpcCall READ emptyText WRITE RPCCall NOTIFY sgnNeverChanges)
+    Q_PROPERTY(QStringList rpcCall READ emptyList WRITE RPCCall NOTIFY sgnNeverChanges)
     Q_PROPERTY(QStringList mainCall READ emptyList WRITE MainCall NOTIFY sgnNeverChanges)
     Q_PROPERTY(
         bool focusedNodeEditable READ isFalse WRITE FocusedNodeChanged NOTIFY sgnNeverChanges)
@@ -24,8 +25,9 @@ class ZoCefBridgeObject : public QObject
 public:
     explicit ZoCefBridgeObject(ZoCefWebView *view);
 
-    void RPCCall(const QString &text);
-    // method and param
+    // origin and text
+    void RPCCall(const QStringList &arguments);
+    // origin, method and param
     void MainCall(const QStringList &arguments);
     void FocusedNodeChanged(bool editable);
 
@@ -34,7 +36,6 @@ signals:
     void sgnNeverChanges();
 
 private:
-    QString emptyText() const { return QString(); }
     QStringList emptyList() const { return QStringList(); }
     bool isFalse() const { return false; }
 

@@ -5,6 +5,7 @@
 #include <render/ZoCefScripts.h>
 
 #include <QFile>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 
 namespace ZoCef {
@@ -57,6 +58,35 @@ QString nativeStub(const QString &name, const QString &params)
 
 } // namespace
 
+QString ZoCefPageScripts::guardedCallText(const QStringList &origins, const QString &function,
+                                          const QStringList &arguments)
+{
+    // The page cannot change what location.origin says (the property is unforgeable) nor
+    // what === does, and the check runs at delivery: a page that has navigated meanwhile is
+    // judged by its own origin.
+    QString condition;
+    for (const QString &origin : origins) {
+        if (!condition.isEmpty())
+            condition += QLatin1String(" || ");
+        condition += QLatin1String("location.origin === ") + stringLiteral(origin);
+    }
+    if (condition.isEmpty())
+        condition = QStringLiteral("false");
+    return QLatin1String("if (") + condition + QLatin1String(") ") + callText(function, arguments);
+}
+
+QString ZoCefPageScripts::relayKey()
+{
+    static const QString key = [] {
+        QString text;
+        for (int i = 0; i < 4; ++i)
+            text += QString::number(QRandomGenerator::system()->generate(), 16)
+                        .rightJustified(8, QLatin1Char('0'));
+        return text;
+    }();
+    return key;
+}
+
 QString ZoCefPageScripts::mainWorldSource(const QString &extension)
 {
     static const QRegularExpression declaration(
@@ -90,8 +120,10 @@ const QList<QWebEngineScript> &ZoCefPageScripts::scripts()
             pageWorld += QStringLiteral("// ") + QLatin1String(script.name) + QLatin1Char('\n')
                 + mainWorldSource(source) + QLatin1Char('\n');
         }
+        QString channelBridge = resourceText(QStringLiteral(":/zocefview/ZoCefChannelBridge.js"));
+        channelBridge.replace(QLatin1String("@RELAY_KEY@"), relayKey());
         const QString bridgeWorld = resourceText(QStringLiteral(":/qtwebchannel/qwebchannel.js"))
-            + QLatin1Char('\n') + resourceText(QStringLiteral(":/zocefview/ZoCefChannelBridge.js"));
+            + QLatin1Char('\n') + channelBridge;
         return QList<QWebEngineScript> {
             makeScript(QStringLiteral("v8"), pageWorld, QWebEngineScript::MainWorld),
             makeScript(QStringLiteral("ZoCefChannelBridge"), bridgeWorld,

@@ -23,6 +23,15 @@ public:
     // call to the channel bridge as a DOM event named after the call's message.
     static QString mainWorldSource(const QString &extension);
 
+    // callText for the main frame's page script, run only while the frame shows one of
+    // origins.
+    static QString guardedCallText(const QStringList &origins, const QString &function,
+                                   const QStringList &arguments);
+
+    // The key that a sub-frame's channel bridge shows the top frame's when it opens its relay:
+    // random per process, and known to the application world only.
+    static QString relayKey();
+
     // A JavaScript string literal that evaluates to exactly text, whatever it holds: quotes,
     // backslashes, control characters, line and paragraph separators and lone surrogates
     // are escaped, everything else is kept.

@@ -74,9 +74,41 @@ void ZoCefWebView::SetRPCCallFunc(RPCCallFunc func, void *context)
     m_pRPCCallContext = func ? context : nullptr;
 }
 
+void ZoCefWebView::SetTrustedOrigins(TrustedOriginsFunc func)
+{
+    m_trustedOrigins = std::move(func);
+}
+
+void ZoCefWebView::SetTrustedOrigins(const QStringList &origins)
+{
+    m_trustedOrigins = [origins] { return origins; };
+}
+
+QString ZoCefWebView::originOf(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        return QString();
+    QString host = url.host(QUrl::FullyEncoded).toLower();
+    if (host.isEmpty())
+        return QString();
+    if (host.contains(QLatin1Char(':')))
+        host = QLatin1Char('[') + host + QLatin1Char(']'); // an IPv6 address
+    QString origin = scheme + QStringLiteral("://") + host;
+    const int port = url.port();
+    if (port >= 0 && port != (scheme == QLatin1String("https") ? 443 : 80))
+        origin += QLatin1Char(':') + QString::number(port);
+    return origin;
+}
+
 void ZoCefWebView::SetUrl(const QString &url)
 {
     m_pPage->load(QUrl::fromUserInput(url, QDir::currentPath(), QUrl::AssumeLocalFile));
+}
+
+void ZoCefWebView::SetHtml(const QString &html, const QUrl &baseUrl)
+{
+    m_pPage->setHtml(html, baseUrl);
 }
 
 void ZoCefWebView::SetHtml(const QString &html)
@@ -87,17 +119,22 @@ void ZoCefWebView::SetHtml(const QString &html)
 void ZoCefWebView::SendMsgToWeb(const QString &text)
 {
     LUMO_ASSERT(thread() == QThread::currentThread(), return);
-    m_pPage->runJavaScript(
-        ZoCefPageScripts::callText(QString::fromLatin1(ZoCefBridge::kRPCNotify), {text}),
-        QWebEngineScript::MainWorld);
+    const QStringList origins = m_trustedOrigins ? m_trustedOrigins() : QStringList();
+    if (!origins.isEmpty())
+        m_pPage->runJavaScript(ZoCefPageScripts::guardedCallText(
+                                   origins, QString::fromLatin1(ZoCefBridge::kRPCNotify), {text}),
+                               QWebEngineScript::MainWorld);
 }
 
 void ZoCefWebView::SendMainNotifyToWeb(const QString &method, const QString &param)
 {
     LUMO_ASSERT(thread() == QThread::currentThread(), return);
-    m_pPage->runJavaScript(
-        ZoCefPageScripts::callText(QString::fromLatin1(ZoCefBridge::kMainNotify), {method, param}),
-        QWebEngineScript::MainWorld);
+    const QStringList origins = m_trustedOrigins ? m_trustedOrigins() : QStringList();
+    if (!origins.isEmpty())
+        m_pPage->runJavaScript(
+            ZoCefPageScripts::guardedCallText(
+                origins, QString::fromLatin1(ZoCefBridge::kMainNotify), {method, param}),
+            QWebEngineScript::MainWorld);
 }
 
 bool ZoCefWebView::Reflush()
@@ -135,8 +172,19 @@ qint64 ZoCefWebView::renderProcessPid() const
     return m_pPage->renderProcessPid();
 }
 
-void ZoCefWebView::deliverRPCCall(const QString &text)
+bool ZoCefWebView::isTrusted(const QString &origin, const char *what, int size) const
 {
+    if (m_trustedOrigins && !origin.isEmpty() && m_trustedOrigins().contains(origin))
+        return true;
+    LUMO_LOG(6, "%s of %d characters from [%s] dropped: not a trusted origin", what, size,
+             qUtf8Printable(origin.left(256)));
+    return false;
+}
+
+void ZoCefWebView::deliverRPCCall(const QString &origin, const QString &text)
+{
+    if (!isTrusted(origin, "RPCCall", int(text.size())))
+        return;
     if (m_bLog)
         LUMO_LOG(3, "RPCCall of %d characters", int(text.size())); // the client logs the content
     if (m_pRPCCallFunc)
@@ -145,10 +193,14 @@ void ZoCefWebView::deliverRPCCall(const QString &text)
         emit sgnRPCCall(text);
 }
 
-void ZoCefWebView::deliverMainCall(const QString &method, const QString &param)
+void ZoCefWebView::deliverMainCall(const QString &origin, const QString &method,
+                                   const QString &param)
 {
+    if (!isTrusted(origin, "MainCall", int(method.size() + param.size())))
+        return;
     if (m_bLog)
-        LUMO_LOG(3, "MainCall %s of %d characters", qUtf8Printable(method), int(param.size()));
+        LUMO_LOG(3, "MainCall %s of %d characters", qUtf8Printable(method.left(256)),
+                 int(param.size()));
     emit sgnMainCall(method, param);
 }
 

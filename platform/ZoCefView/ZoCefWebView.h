@@ -5,9 +5,13 @@
 #include <render/ZoCefFocusRule.h>
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
+#include <functional>
+
 class QColor;
+class QUrl;
 class QWebChannel;
 class QWebEngineView;
 
@@ -22,7 +26,12 @@ using RPCCallFunc = void (*)(const QString &text, void *context);
 // A widget that shows one browser page with the script bridge in every frame: page script
 // calls ClientObject.RPCCall(text), and the text reaches the client; the client's
 // SendMsgToWeb(text) reaches the page's RPCNotify(text). Create ZoCefContext first.
-// GUI thread only.
+//
+// Only frames of trusted origins reach the client: each call carries the origin of the frame
+// that made it, as the browser gives it to the bridge's own script world (page script cannot
+// change it; a sandboxed frame's origin is "null" and never trusted). Calls of other frames
+// are dropped with one log line and no reply, and notifications reach the main frame only
+// while it shows a trusted origin. GUI thread only.
 class ZOCEFVIEW_EXPORT ZoCefWebView : public QWidget
 {
     Q_OBJECT
@@ -35,12 +44,29 @@ public:
     // context), the signal sgnRPCCall otherwise. Two nulls unregister the function.
     void SetRPCCallFunc(RPCCallFunc func, void *context);
 
+    // The origins ("scheme://host[:port]", as originOf gives them) whose frames may call the
+    // client and receive its notifications. The function is asked at every call and
+    // notification, so that the list can follow the configuration. Without one, no frame is
+    // trusted.
+    using TrustedOriginsFunc = std::function<QStringList()>;
+    void SetTrustedOrigins(TrustedOriginsFunc func);
+    void SetTrustedOrigins(const QStringList &origins);
+    // The origin of an address as the browser serialises it for page script: lower-case
+    // scheme and host, and the port unless it is the scheme's default. Empty for anything
+    // but http and https addresses: other schemes give opaque origins, which are never
+    // trusted.
+    static QString originOf(const QUrl &url);
+
     // An address ("http://...", "file:///...") or a local file path.
     void SetUrl(const QString &url);
+    // The page's origin is that of baseUrl; without one it is opaque, and the page cannot
+    // reach the client.
+    void SetHtml(const QString &html, const QUrl &baseUrl);
     void SetHtml(const QString &html);
-    // Runs RPCNotify(text) in the main frame's page script; the text arrives unchanged.
+    // Runs RPCNotify(text) in the main frame's page script when the main frame shows a
+    // trusted origin; the text arrives unchanged.
     void SendMsgToWeb(const QString &text);
-    // Runs mainNotify(method, param) in the main frame's page script.
+    // Runs mainNotify(method, param) in the main frame's page script, on the same condition.
     void SendMainNotifyToWeb(const QString &method, const QString &param);
     // Reloads the current page.
     bool Reflush();
@@ -69,8 +95,10 @@ signals:
 
 private:
     friend class ZoCefBridgeObject;
-    void deliverRPCCall(const QString &text);
-    void deliverMainCall(const QString &method, const QString &param);
+    void deliverRPCCall(const QString &origin, const QString &text);
+    void deliverMainCall(const QString &origin, const QString &method, const QString &param);
+    bool isTrusted(const QString &origin, const char *what, int size) const;
+    void notifyPage(const char *event, const QString &detail);
     void deliverFocusChange(bool editable);
     void onRenderProcessTerminated(int status, int exitCode);
     void onConsoleMessage(int level, const QString &message, int lineNumber, const QString &source);
@@ -79,6 +107,7 @@ private:
     ZoCefPage *m_pPage = nullptr; // child of m_pView
     QWebChannel *m_pChannel = nullptr;
     ZoCefBridgeObject *m_pBridge = nullptr;
+    TrustedOriginsFunc m_trustedOrigins;
     RPCCallFunc m_pRPCCallFunc = nullptr;
     void *m_pRPCCallContext = nullptr;
     bool m_bLog = false;

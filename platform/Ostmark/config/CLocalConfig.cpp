@@ -28,6 +28,11 @@ QString CLocalConfig::filePath() const
     return m_file->filePath();
 }
 
+quint64 CLocalConfig::changeCount() const
+{
+    return m_file->changeCount();
+}
+
 QString CLocalConfig::text(const char *key, const QString &defaultValue) const
 {
     return m_file->value(QLatin1String(key), defaultValue).toString();
@@ -114,6 +119,21 @@ bool CLocalConfig::setWebUrl(const QString &url)
 bool CLocalConfig::setHeartBeartUrl(const QString &url)
 {
     return m_file->setValue(QStringLiteral("Web/HeartBeatUrl"), url);
+}
+
+QStringList CLocalConfig::getTrustedOrigins() const
+{
+    // QSettings reads an unquoted "a, b" as a list, a quoted one as one text.
+    QStringList origins;
+    const QStringList values = m_file->value(QStringLiteral("Web/TrustedOrigins")).toStringList();
+    for (const QString &value : values) {
+        const QStringList entries = value.split(QLatin1Char(','));
+        for (const QString &entry : entries) {
+            if (!entry.trimmed().isEmpty())
+                origins << entry.trimmed();
+        }
+    }
+    return origins;
 }
 
 bool CLocalConfig::getWebCacheFlag() const

@@ -4,6 +4,7 @@
 #include <Ostmark/ostmark_global.h>
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -19,7 +20,7 @@ class CSettingsFile;
 //   [Log]     Enable
 //   [OpenGL]  use (a Qt application attribute number; absent means no choice)
 //   [Web]     LoginUrl, VersionUrl, PlatformUrl, WebDlgUrl, WebUrl, AppStoreUrl,
-//             HeartBeatUrl, CacheFlag, Debug, LocalEnvInfoEnable
+//             HeartBeatUrl, CacheFlag, Debug, LocalEnvInfoEnable, TrustedOrigins
 //   [Tls]     CaFile (an extra trusted CA certificate, PEM; relative to the program folder)
 //   [Video]   InstantReplayTime (seconds)
 //   [ComIOTOpen], [LocalQROpen]  Host, Port, Https
@@ -38,6 +39,9 @@ public:
     static constexpr const char *DefaultServiceUrl = "http://127.0.0.1:18080";
 
     QString filePath() const;
+    // How many writes this process has made to the file: a reader that keeps values derived
+    // from it compares the count to see whether they may have changed.
+    quint64 changeCount() const;
 
     QString getProgram() const; // default "KorvelArden"
     QString getLanguage() const; // default "zh"
@@ -58,6 +62,10 @@ public:
     bool setPlatformUrl(const QString &scheme, const QString &host, int port);
     bool setWebUrl(const QString &url);
     bool setHeartBeartUrl(const QString &url);
+
+    // [Web] TrustedOrigins: origins ("https://host:port"), comma-separated, whose pages may
+    // call the client besides those of the service addresses above. Empty entries dropped.
+    QStringList getTrustedOrigins() const;
 
     // One-shot request to clear the web cache at the next start.
     bool getWebCacheFlag() const;

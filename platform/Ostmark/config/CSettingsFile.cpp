@@ -20,6 +20,7 @@ bool CSettingsFile::write(const std::function<void(QSettings &)> &writer)
     settings.setIniCodec("UTF-8");
     writer(settings);
     settings.sync();
+    m_changeCount.fetch_add(1, std::memory_order_acq_rel);
     if (settings.status() != QSettings::NoError) {
         LUMO_LOG(6, "cannot write settings file [%s], status %d", qUtf8Printable(path),
                  int(settings.status()));

@@ -3,6 +3,7 @@
 #include <QSettings>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <mutex>
 
@@ -38,6 +39,10 @@ public:
     // process's later reads; they are lost at exit.
     bool write(const std::function<void(QSettings &)> &writer);
 
+    // How many writes this process has made to the file; a reader that caches values
+    // compares it to see whether they may have changed.
+    quint64 changeCount() const { return m_changeCount.load(std::memory_order_acquire); }
+
     // Shorthands for one key.
     QVariant value(const QString &key, const QVariant &defaultValue = QVariant()) const;
     bool setValue(const QString &key, const QVariant &value);
@@ -45,6 +50,7 @@ public:
 private:
     std::function<QString()> m_pathProvider;
     mutable std::mutex m_mutex;
+    std::atomic<quint64> m_changeCount {0};
 };
 
 } // namespace ConfigInfo

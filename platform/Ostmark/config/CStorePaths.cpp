@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QStandardPaths>
 
+#include <atomic>
 #include <mutex>
 
 namespace ConfigInfo {
@@ -12,6 +13,7 @@ namespace {
 std::mutex g_pathMutex;
 QString g_programFolder;
 QString g_userStoreFolder;
+std::atomic<quint64> g_generation {0};
 } // namespace
 
 QString CStorePaths::programFolder()
@@ -35,6 +37,7 @@ void CStorePaths::setProgramFolder(const QString &folder)
 {
     std::lock_guard<std::mutex> lock(g_pathMutex);
     g_programFolder = folder.isEmpty() ? QString() : QDir::cleanPath(folder);
+    ++g_generation;
 }
 
 QString CStorePaths::userStoreFolder()
@@ -54,6 +57,12 @@ void CStorePaths::setUserStoreFolder(const QString &folder)
 {
     std::lock_guard<std::mutex> lock(g_pathMutex);
     g_userStoreFolder = folder.isEmpty() ? QString() : QDir::cleanPath(folder);
+    ++g_generation;
+}
+
+quint64 CStorePaths::generation()
+{
+    return g_generation.load();
 }
 
 QString CStorePaths::resolveInProgramFolder(const QString &path)

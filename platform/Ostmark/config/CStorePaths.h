@@ -23,6 +23,9 @@ public:
 
     static QString userStoreFolder();
     static void setUserStoreFolder(const QString &folder); // empty: back to the default
+    // Counts the redirections made with the two setters: a reader that keeps values derived
+    // from the stores compares it.
+    static quint64 generation();
 
     // A relative path taken from the program folder; an absolute one unchanged.
     static QString resolveInProgramFolder(const QString &path);

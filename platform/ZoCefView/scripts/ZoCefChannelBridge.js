@@ -2,45 +2,82 @@
 // the calls that the page's ClientObject dispatches as DOM events on the document and the
 // focus changes of the frame, and hands them to the client: through the web channel in the
 // top frame, and from a sub-frame over a message port to the top frame's copy of this script
-// (the channel's transport exists in the top frame only).
+// (the channel's transport exists in the top frame only). Each call carries the origin of the
+// frame that made it, as the browser gives it to this world; the client decides whom it
+// trusts.
 (function () {
     'use strict';
     var RELAY_HELLO = 'ZoCefRenderer.Relay';
+    // Replaced by a random key of the process: a hello without it comes from page script,
+    // which cannot read this world's source.
+    var RELAY_KEY = '@RELAY_KEY@';
     var send;
+
+    // The only messages a frame hands on: ['r', text], ['m', method, param], ['f', editable].
+    var isMessage = function(message) {
+        if (!Array.isArray(message))
+            return false;
+        switch (message[0]) {
+        case 'r':
+            return message.length === 2 && typeof message[1] === 'string';
+        case 'm':
+            return message.length === 3 && typeof message[1] === 'string'
+                && typeof message[2] === 'string';
+        case 'f':
+            return message.length === 2 && typeof message[1] === 'boolean';
+        }
+        return false;
+    };
 
     if (window === window.top) {
         var bridge = null;
         var pending = [];
         // Writes are one-way messages of the channel, in order with each other.
-        var call = function (message) {
+        var call = function(origin, message) {
             switch (message[0]) {
-            case 'r': bridge.rpcCall = message[1]; break;
-            case 'm': bridge.mainCall = [message[1], message[2]]; break;
-            case 'f': bridge.focusedNodeEditable = message[1]; break;
+            case 'r':
+                bridge.rpcCall = [ origin, message[1] ];
+                break;
+            case 'm':
+                bridge.mainCall = [ origin, message[1], message[2] ];
+                break;
+            case 'f':
+                bridge.focusedNodeEditable = message[1];
+                break;
             }
         };
-        send = function (message) {
+        var deliver = function(origin, message) {
             if (bridge)
-                call(message);
+                call(origin, message);
             else
-                pending.push(message); // until the channel is up; order is kept
+                pending.push([ origin, message ]); // until the channel is up; order is kept
         };
+        // This frame's calls carry its own origin: "null" for a sandboxed document.
+        send = function(message) { deliver(String(self.origin), message); };
         new QWebChannel(qt.webChannelTransport, function (channel) {
             bridge = channel.objects.ZoCefBridge;
             var queued = pending;
             pending = null;
-            queued.forEach(call);
+            queued.forEach(function(entry) { call(entry[0], entry[1]); });
         });
-        // Listeners of the application world come first: the page never sees the hello.
-        window.addEventListener('message', function (event) {
-            if (event.data !== RELAY_HELLO || event.ports.length !== 1)
+        // Listeners of the application world come first: the page never sees a hello. A
+        // relayed call carries the origin that the browser gave the hello: that of the frame
+        // which posted it, whatever the frame's script claims.
+        window.addEventListener('message', function(event) {
+            var data = event.data;
+            if (!Array.isArray(data) || data.length !== 2 || data[0] !== RELAY_HELLO
+                || data[1] !== RELAY_KEY || event.ports.length !== 1)
                 return;
             event.stopImmediatePropagation();
-            event.ports[0].onmessage = function (portEvent) { send(portEvent.data); };
+            var origin = String(event.origin);
+            event.ports[0].onmessage = function(portEvent) {
+                if (isMessage(portEvent.data))
+                    deliver(origin, portEvent.data);
+            };
         }, true);
     } else {
         var relay = new MessageChannel();
-        window.top.postMessage(RELAY_HELLO, '*', [relay.port2]);
+        window.top.postMessage([ RELAY_HELLO, RELAY_KEY ], '*', [ relay.port2 ]);
         send = function (message) { relay.port1.postMessage(message); };
     }
 

@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QStringList>
+#include <QUrl>
 
 // A browser widget that keeps what the view asks of it, for tests of the view without a
 // browser. GUI thread only.
@@ -17,7 +18,7 @@ public:
     { }
 
     void setUrl(const QString &url) override { urls << url; }
-    void setHtml(const QString &html) override { htmls << html; }
+    void setHtml(const QString &html, const QUrl &) override { htmls << html; }
     void sendMsgToWeb(const QString &text) override
     {
         sentToWeb << text;

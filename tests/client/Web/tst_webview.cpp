@@ -110,12 +110,17 @@ class tst_WebView : public QObject
 
     QCefView *cefView() const { return m_view->findChild<QCefView *>(); }
 
-    QVariant evaluate(const QString &script)
+    QVariant evaluate(const QString &script) { return evaluateIn(m_view.get(), script); }
+
+    static QVariant evaluateIn(CWebViewBase *view, const QString &script)
     {
         QVariant result;
         bool done = false;
-        cefView()->cefWebView()->findChild<QWebEngineView *>()->page()->runJavaScript(
-            script, QWebEngineScript::MainWorld, [&](const QVariant &value) {
+        view->findChild<QCefView *>()
+            ->cefWebView()
+            ->findChild<QWebEngineView *>()
+            ->page()
+            ->runJavaScript(script, QWebEngineScript::MainWorld, [&](const QVariant &value) {
                 result = value;
                 done = true;
             });
@@ -130,10 +135,10 @@ class tst_WebView : public QObject
         return evaluate(QStringLiteral("ClientObject.RPCCall(%1)").arg(jsString(call)));
     }
 
-    bool loadPage(CWebViewBase *view)
+    bool loadPage(CWebViewBase *view, TestPageServer *server = nullptr)
     {
         QSignalSpy loaded(view, &CWebViewBase::sgnLoadSuccess);
-        view->setUrl(m_server->url(QStringLiteral("page.html")));
+        view->setUrl((server ? server : m_server.get())->url(QStringLiteral("page.html")));
         return korveltest::waitUntil([&] { return !loaded.isEmpty(); });
     }
 
@@ -175,6 +180,11 @@ private slots:
 
         m_server = std::make_unique<TestPageServer>(
             std::map<std::string, std::string> {{"page.html", kPage}});
+        // The page is the login page of the configuration: its origin is trusted.
+        QSettings local(m_programDir.filePath(QStringLiteral("Localcfg.ini")),
+                        QSettings::IniFormat);
+        local.setValue(QStringLiteral("Web/LoginUrl"), m_server->url(QStringLiteral("page.html")));
+        local.sync();
         // As the main window makes its view.
         m_view = std::make_unique<CWebViewBase>(QStringLiteral("Main"));
         m_view->setBackgroundColor(QColor(255, 255, 255));
@@ -233,6 +243,34 @@ private slots:
             return !reply.toString().isEmpty();
         }));
         QCOMPARE(reply.toString(), QStringLiteral("ReplyClientInfo"));
+    }
+
+    // Pages of an origin that no configured address names do not reach the client; once the
+    // logged-in page has moved the web address there (its environment), they do.
+    void trustFollowsTheConfiguration()
+    {
+        TestPageServer otherServer(std::map<std::string, std::string> {{"page.html", kPage}});
+        CWebViewBase other(QStringLiteral("Other"));
+        other.show();
+        RecordingListener otherListener;
+        other.registerGlobalListener(&otherListener);
+        QVERIFY(loadPage(&other, &otherServer));
+        const QString call
+            = QStringLiteral(R"({"method":"FullScreen","params":{"bFullScreen":true}})");
+        evaluateIn(&other, QStringLiteral("ClientObject.RPCCall(%1)").arg(jsString(call)));
+        QVERIFY(!korveltest::waitUntil([&] { return !otherListener.calls.isEmpty(); }, 500));
+
+        m_listener.calls.clear();
+        const QString environment
+            = QStringLiteral(R"({"hvWeb":"%1"})").arg(otherServer.url(QStringLiteral("page.html")));
+        pageCall(QString::fromUtf8(
+            QJsonDocument(QJsonObject {{"method", "LoginUserInfo"},
+                                       {"params", QJsonObject {{"envInfo", environment}}}})
+                .toJson(QJsonDocument::Compact)));
+        QVERIFY(korveltest::waitUntil([&] { return !m_listener.calls.isEmpty(); }));
+        evaluateIn(&other, QStringLiteral("ClientObject.RPCCall(%1)").arg(jsString(call)));
+        QVERIFY(korveltest::waitUntil([&] { return !otherListener.calls.isEmpty(); }));
+        QCOMPARE(otherListener.calls, QStringList({QStringLiteral("FullScreen  full")}));
     }
 
     void refusedCallsNeverReachTheQueue_data()

@@ -1,4 +1,5 @@
 #include <ZoCefView/ZoCefPageScripts.h>
+#include <ZoCefView/ZoCefWebView.h>
 
 #include <render/ZoCefScripts.h>
 
@@ -58,6 +59,69 @@ private slots:
         const QJSValue value = engine.evaluate(ZoCefPageScripts::stringLiteral(text));
         QVERIFY2(value.isString(), qPrintable(value.toString()));
         QCOMPARE(value.toString(), text);
+    }
+
+    // The origins that a view trusts are compared with the browser's serialisation.
+    void originOf_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("origin");
+        const auto row = [](const char *name, const char *address, const char *origin) {
+            QTest::newRow(name) << QString::fromUtf8(address) << QString::fromUtf8(origin);
+        };
+        row("service", "http://127.0.0.1:18080/", "http://127.0.0.1:18080");
+        row("path and query", "http://127.0.0.1:18080/msgcenter.html?a=1#x",
+            "http://127.0.0.1:18080");
+        row("case", "HTTPS://Service.Example.COM/Login", "https://service.example.com");
+        row("default http port", "http://example.com:80/", "http://example.com");
+        row("default https port", "https://example.com:443", "https://example.com");
+        row("other port", "https://example.com:8443/", "https://example.com:8443");
+        row("http on 443", "http://example.com:443/", "http://example.com:443");
+        row("IPv6", "http://[::1]:8080/", "http://[::1]:8080");
+        row("international name",
+            "http://b\xc3\xbc"
+            "cher.example/",
+            "http://xn--bcher-kva.example");
+        row("user info dropped", "https://user:pw@example.com/", "https://example.com");
+        row("file", "file:///srv/page.html", "");
+        row("data", "data:text/html,<p>x</p>", "");
+        row("javascript", "javascript:alert(1)", "");
+        row("no host", "http:///path", "");
+        row("empty", "", "");
+    }
+
+    void originOf()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, origin);
+        QCOMPARE(ZoCef::ZoCefWebView::originOf(QUrl(address)), origin);
+    }
+
+    // A notification reaches page script only while the frame shows a trusted origin.
+    void notificationsNeedATrustedOrigin()
+    {
+        QJSEngine engine;
+        run(engine,
+            QStringLiteral("var location = { origin: 'http://c.example' }; var got = [];"
+                           "function RPCNotify(t) { got.push(t); }"
+                           "function mainNotify(m, p) { got.push(m + ':' + p); }"));
+        const QStringList origins {QStringLiteral("http://a.example"),
+                                   QStringLiteral("http://b.example:81")};
+        const QString text = QStringLiteral("\"quoted\" ') || true; (");
+        const auto notify = [&] {
+            run(engine,
+                ZoCefPageScripts::guardedCallText(origins, QStringLiteral("RPCNotify"), {text}));
+            run(engine,
+                ZoCefPageScripts::guardedCallText(origins, QStringLiteral("mainNotify"),
+                                                  {QStringLiteral("m"), text}));
+        };
+        notify();
+        run(engine, ZoCefPageScripts::guardedCallText({}, QStringLiteral("RPCNotify"), {text}));
+        QCOMPARE(run(engine, QStringLiteral("got.length")).toInt(), 0);
+        run(engine, QStringLiteral("location.origin = 'http://b.example:81';"));
+        notify();
+        QCOMPARE(run(engine, QStringLiteral("got")).toVariant().toStringList(),
+                 QStringList({text, QStringLiteral("m:") + text}));
     }
 
     void callsBecomeEvents()

@@ -18,10 +18,14 @@ using ZoCef::ZoCefWebView;
 
 namespace {
 
-// A page that sends every notification straight back as a page call.
+// A page that keeps every notification and sends it straight back as a page call.
 const char kEchoPage[] = R"(<!DOCTYPE html><html><body>
 <input id="first"><textarea id="second"></textarea><a id="link" href="#top">link</a>
-<script>ClientObject.RPCNotify.connect(function (text) { ClientObject.RPCCall(text); });</script>
+<script>var notified = [];
+ClientObject.RPCNotify.connect(function (text) {
+    notified.push(text);
+    ClientObject.RPCCall(text);
+});</script>
 </body></html>)";
 
 const char kOwnObjectPage[] = R"(<!DOCTYPE html><html><body>
@@ -41,6 +45,36 @@ const char kTopPage[] = R"(<!DOCTYPE html><html><body>
 const char kFramePage[] = R"(<!DOCTYPE html><html><body><script>
 ClientObject.RPCCall('from the frame, top is itself: ' + (window === window.top));
 </script></body></html>)";
+
+// The frame's document is written by the top page: it has the top page's origin.
+const char kSrcdocPage[] = R"(<!DOCTYPE html><html><body><iframe srcdoc="<script>
+ClientObject.RPCCall('from the frame, top is itself: ' + (window === window.top));
+</script>"></iframe></body></html>)";
+
+// A frame of the same server, sandboxed: its origin is opaque.
+const char kSandboxedPage[] = R"(<!DOCTYPE html><html><body>
+<iframe sandbox="allow-scripts" src="frame.html"></iframe></body></html>)";
+
+// Page script of a frame, and of the top page, opening ports of its own into the top frame's
+// bridge with made-up hellos; then one honest call.
+const char kForgerFrame[] = R"(<!DOCTYPE html><html><body><script>
+var hellos = ['ZoCefRenderer.Relay', ['ZoCefRenderer.Relay', '@RELAY_KEY@'],
+              ['ZoCefRenderer.Relay', ''], ['ZoCefRenderer.Relay']];
+hellos.forEach(function (hello) {
+    var channel = new MessageChannel();
+    window.top.postMessage(hello, '*', [channel.port2]);
+    [['m', 5, {}], null, undefined, 7, 'r', ['r'], ['r', '{"method":"forged"}'],
+     ['m', 'forged', 'call'], ['f', true], ['r', '{"method":"forged"}', 'extra']]
+        .forEach(function (message) { channel.port1.postMessage(message); });
+});
+ClientObject.RPCCall('after the forgery');
+</script></body></html>)";
+
+const char kForgerTop[] = R"(<!DOCTYPE html><html><body><script>
+var own = new MessageChannel();
+window.postMessage('ZoCefRenderer.Relay', '*', [own.port2]);
+own.port1.postMessage(['r', '{"method":"forged by the top"}']);
+</script><iframe src="forger.html"></iframe></body></html>)";
 
 // Walks the globals two levels deep for anything of a web channel: its transport with
 // members, its client objects (they carry __id__), its callback table, our bridge object.
@@ -81,25 +115,34 @@ class tst_ZoCefWebView : public QObject
         return view->findChild<QWebEngineView *>()->page();
     }
 
-    static std::unique_ptr<ZoCefWebView> makeView()
+    // The origin of the test server's pages, as the browser gives it.
+    QString serverOrigin() const { return ZoCefWebView::originOf(QUrl(m_server->url(QString()))); }
+
+    // Script errors of the pages, bridge scripts included, to explain a failure.
+    QStringList m_pageErrors;
+
+    // A view that trusts the test server's origin only, unless told otherwise.
+    std::unique_ptr<ZoCefWebView> makeView(QStringList origins = {})
     {
         auto view = std::make_unique<ZoCefWebView>();
+        view->SetTrustedOrigins(origins.isEmpty() ? QStringList {serverOrigin()} : origins);
         view->resize(480, 320);
-        // Script errors of the pages, to explain a failure.
-        QObject::connect(view.get(), &ZoCefWebView::sgnConsoleMessage,
-                         [](int level, const QString &message, int line, const QString &source) {
-                             if (level >= QWebEnginePage::ErrorMessageLevel)
-                                 qWarning("page error: %s (%s:%d)", qPrintable(message),
-                                          qPrintable(source), line);
-                         });
+        QObject::connect(
+            view.get(), &ZoCefWebView::sgnConsoleMessage,
+            [this](int level, const QString &message, int line, const QString &source) {
+                if (level < QWebEnginePage::ErrorMessageLevel)
+                    return;
+                qWarning("page error: %s (%s:%d)", qPrintable(message), qPrintable(source), line);
+                m_pageErrors << message;
+            });
         view->show();
         return view;
     }
 
-    bool load(ZoCefWebView *view, const QString &page)
+    bool load(ZoCefWebView *view, const QString &page, TestPageServer *server = nullptr)
     {
         QSignalSpy finished(view, &ZoCefWebView::sgnLoadFinished);
-        view->SetUrl(m_server->url(page));
+        view->SetUrl((server ? server : m_server.get())->url(page));
         return finished.wait(15000) && finished.last().at(0).toBool();
     }
 
@@ -134,8 +177,8 @@ private slots:
         char *argv[] = {const_cast<char *>("tst_zocefwebview"), nullptr};
         QVERIFY(ZoCefContext::createInstance(1, argv));
 
-        m_otherOrigin = std::make_unique<TestPageServer>(
-            std::map<std::string, std::string> {{"frame.html", kFramePage}});
+        m_otherOrigin = std::make_unique<TestPageServer>(std::map<std::string, std::string> {
+            {"frame.html", kFramePage}, {"echo.html", kEchoPage}});
         const std::string crossPage = "<!DOCTYPE html><html><body><iframe src=\""
             + m_otherOrigin->url(QStringLiteral("frame.html")).toStdString()
             + "\"></iframe></body></html>";
@@ -146,6 +189,10 @@ private slots:
             {"channel.html", kQtChannelPage},
             {"top.html", kTopPage},
             {"frame.html", kFramePage},
+            {"srcdoc.html", kSrcdocPage},
+            {"sandboxed.html", kSandboxedPage},
+            {"forge.html", kForgerTop},
+            {"forger.html", kForgerFrame},
         });
         m_view = makeView();
         QVERIFY(load(m_view.get(), QStringLiteral("echo.html")));
@@ -303,25 +350,116 @@ private slots:
     void frameCallsArrive_data()
     {
         QTest::addColumn<QString>("page");
-        QTest::newRow("same origin") << QStringLiteral("top.html");
-        QTest::newRow("other origin") << QStringLiteral("cross.html");
+        QTest::addColumn<bool>("trustOtherOrigin");
+        QTest::newRow("same origin") << QStringLiteral("top.html") << false;
+        QTest::newRow("written by the top page") << QStringLiteral("srcdoc.html") << false;
+        QTest::newRow("other origin, trusted") << QStringLiteral("cross.html") << true;
     }
 
     void frameCallsArrive()
     {
         QFETCH(QString, page);
-        auto view = makeView();
+        QFETCH(bool, trustOtherOrigin);
+        QStringList origins {serverOrigin()};
+        if (trustOtherOrigin)
+            origins << ZoCefWebView::originOf(QUrl(m_otherOrigin->url(QString())));
+        auto view = makeView(origins);
         QSignalSpy calls(view.get(), &ZoCefWebView::sgnRPCCall);
         QVERIFY(load(view.get(), page));
         QCOMPARE(nextCall(calls), QStringLiteral("from the frame, top is itself: false"));
+    }
+
+    // Frames of an origin the view does not trust, and sandboxed frames of any origin, do
+    // not reach the client; the top page still does.
+    void untrustedFrameCallsAreDropped_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::newRow("other origin") << QStringLiteral("cross.html");
+        QTest::newRow("sandboxed, same server") << QStringLiteral("sandboxed.html");
+    }
+
+    void untrustedFrameCallsAreDropped()
+    {
+        QFETCH(QString, page);
+        auto view = makeView();
+        QSignalSpy calls(view.get(), &ZoCefWebView::sgnRPCCall);
+        QVERIFY(load(view.get(), page)); // the frame has loaded, and called, by now
+        evaluate(view.get(), QStringLiteral("ClientObject.RPCCall('from the top')"));
+        QCOMPARE(nextCall(calls), QStringLiteral("from the top"));
+        QVERIFY(!calls.wait(300));
+        QVERIFY(calls.isEmpty());
+    }
+
+    // Page script cannot open the relay into the top frame's bridge: made-up hellos, from a
+    // frame or from the top page, are ignored, and whatever goes over their ports is lost.
+    void forgedRelayIsIgnored()
+    {
+        auto view = makeView();
+        m_pageErrors.clear();
+        QSignalSpy calls(view.get(), &ZoCefWebView::sgnRPCCall);
+        QSignalSpy mainCalls(view.get(), &ZoCefWebView::sgnMainCall);
+        QVERIFY(load(view.get(), QStringLiteral("forge.html")));
+        QCOMPARE(nextCall(calls), QStringLiteral("after the forgery"));
+        evaluate(view.get(), QStringLiteral("ClientObject.RPCCall('from the top')"));
+        QCOMPARE(nextCall(calls), QStringLiteral("from the top"));
+        QVERIFY(!calls.wait(300));
+        QVERIFY(calls.isEmpty());
+        QCOMPARE(mainCalls.count(), 0);
+        QCOMPARE(m_pageErrors, QStringList());
+    }
+
+    // The main frame gets notifications, and reaches the client, only while it shows a
+    // trusted origin; back on one, it has the bridge again.
+    void mainFrameOfAnotherOriginLosesTheBridge()
+    {
+        auto view = makeView();
+        QSignalSpy calls(view.get(), &ZoCefWebView::sgnRPCCall);
+        QVERIFY(load(view.get(), QStringLiteral("echo.html"), m_otherOrigin.get()));
+        view->SendMsgToWeb(QStringLiteral("to the other origin"));
+        QCOMPARE(evaluate(view.get(), QStringLiteral("notified.length")).toInt(), 0);
+        evaluate(view.get(), QStringLiteral("ClientObject.RPCCall('from the other origin')"));
+        QVERIFY(!calls.wait(300));
+
+        QVERIFY(load(view.get(), QStringLiteral("echo.html")));
+        view->SendMsgToWeb(QStringLiteral("back home"));
+        QCOMPARE(nextCall(calls), QStringLiteral("back home"));
+        QCOMPARE(evaluate(view.get(), QStringLiteral("notified.join()")).toString(),
+                 QStringLiteral("back home"));
+    }
+
+    // The list is asked for at every call: an origin added later is trusted from then on.
+    void trustFollowsTheOwnersList()
+    {
+        QStringList origins {serverOrigin()};
+        auto view = makeView();
+        view->SetTrustedOrigins([&origins] { return origins; });
+        QSignalSpy calls(view.get(), &ZoCefWebView::sgnRPCCall);
+        QVERIFY(load(view.get(), QStringLiteral("echo.html"), m_otherOrigin.get()));
+        evaluate(view.get(), QStringLiteral("ClientObject.RPCCall('too early')"));
+        QVERIFY(!calls.wait(300));
+        origins << ZoCefWebView::originOf(QUrl(m_otherOrigin->url(QString())));
+        evaluate(view.get(), QStringLiteral("ClientObject.RPCCall('now trusted')"));
+        QCOMPARE(nextCall(calls), QStringLiteral("now trusted"));
+
+        // Without a list nothing is trusted.
+        view->SetTrustedOrigins(ZoCefWebView::TrustedOriginsFunc());
+        evaluate(view.get(), QStringLiteral("ClientObject.RPCCall('no list')"));
+        QVERIFY(!calls.wait(300));
     }
 
     void htmlPageCallArrives()
     {
         auto view = makeView();
         QSignalSpy calls(view.get(), &ZoCefWebView::sgnRPCCall);
-        view->SetHtml(QStringLiteral("<script>ClientObject.RPCCall('from html')</script>"));
+        view->SetHtml(QStringLiteral("<script>ClientObject.RPCCall('from html')</script>"),
+                      QUrl(m_server->url(QString())));
         QCOMPARE(nextCall(calls), QStringLiteral("from html"));
+
+        // Without a base address the page's origin is opaque.
+        QSignalSpy loaded(view.get(), &ZoCefWebView::sgnLoadFinished);
+        view->SetHtml(QStringLiteral("<script>ClientObject.RPCCall('opaque')</script>"));
+        QVERIFY(loaded.wait(10000));
+        QVERIFY(!calls.wait(300));
     }
 
     void focusChangesBetweenEditableAndNot()

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QStringList>
+
+namespace Web {
+
+// The origins whose frames may call the client and receive its notifications: those of the
+// service addresses in the local configuration ([Web] LoginUrl, WebUrl, PlatformUrl,
+// WebDlgUrl, AppStoreUrl) and the extra ones listed in [Web] TrustedOrigins. A page may move
+// some of those addresses (the environment it sends at login), so the list is worked out
+// again whenever the configuration has been written since. Any thread.
+class TrustedOrigins
+{
+public:
+    // The list as it stands; cheap while the configuration is unchanged.
+    static QStringList current();
+    // Worked out from the configuration now.
+    static QStringList fromConfig();
+
+    TrustedOrigins() = delete;
+};
+
+} // namespace Web
