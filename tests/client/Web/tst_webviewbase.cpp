@@ -5,8 +5,10 @@
 #include <Web/IWebListener.h>
 #include <Web/LoginSuccessMsg.h>
 #include <Web/QCefView.h>
+#include <Web/TrustedOrigins.h>
 
 #include <Ostmark/bus/MessageBus.h>
+#include <Ostmark/config/CLocalConfig.h>
 #include <Ostmark/config/CStorePaths.h>
 
 #include <QtTest>
@@ -354,6 +356,36 @@ private slots:
         QFETCH(QString, cachePath);
         QFETCH(QString, expected);
         QCOMPARE(Web::QCefView::cacheFolder(cachePath, QStringLiteral("KorvelArden")), expected);
+    }
+
+    // The origins of every configured service address and the listed extra ones, each once;
+    // what names no web origin is left out. A written address takes effect at once.
+    void trustedOriginsOfTheConfiguration()
+    {
+        QSettings local(m_programDir.filePath(QStringLiteral("Localcfg.ini")),
+                        QSettings::IniFormat);
+        local.setValue(QStringLiteral("Web/LoginUrl"), QStringLiteral("https://login.example/"));
+        local.setValue(QStringLiteral("Web/WebUrl"), QStringLiteral("https://LOGIN.example:443/app"));
+        local.setValue(QStringLiteral("Web/PlatformUrl"), QStringLiteral("http://10.0.0.2:8080"));
+        local.setValue(QStringLiteral("Web/WebDlgUrl"), QStringLiteral("file:///srv/msg.html"));
+        local.setValue(QStringLiteral("Web/AppStoreUrl"), QStringLiteral("not an address"));
+        local.setValue(QStringLiteral("Web/TrustedOrigins"),
+                       QStringList {QStringLiteral("https://cdn.example:8443/"),
+                                    QStringLiteral("javascript:alert(1)")});
+        local.sync();
+        const QStringList expected {QStringLiteral("https://login.example"),
+                                    QStringLiteral("http://10.0.0.2:8080"),
+                                    QStringLiteral("https://cdn.example:8443")};
+        QCOMPARE(Web::TrustedOrigins::fromConfig(), expected);
+        // Read again after the folder was redirected, and after every write.
+        ConfigInfo::CStorePaths::setProgramFolder(m_programDir.path());
+        QCOMPARE(Web::TrustedOrigins::current(), expected);
+        ConfigInfo::CLocalConfig::instance()->setWebUrl(QStringLiteral("http://moved.example/"));
+        QCOMPARE(Web::TrustedOrigins::current(),
+                 QStringList({QStringLiteral("https://login.example"),
+                              QStringLiteral("http://moved.example"),
+                              QStringLiteral("http://10.0.0.2:8080"),
+                              QStringLiteral("https://cdn.example:8443")}));
     }
 };
 

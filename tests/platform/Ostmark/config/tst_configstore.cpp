@@ -80,6 +80,7 @@ private slots:
         QTest::newRow("debug") << "Web/Debug" << QVariant(c->getWebDebug()).toString();
         QTest::newRow("envinfo") << "Web/LocalEnvInfoEnable"
                                  << QVariant(c->getLocalEnvInfoEnable()).toString();
+        QTest::newRow("trusted origins") << "Web/TrustedOrigins" << c->getTrustedOrigins().join(',');
         QTest::newRow("replay") << "Video/InstantReplayTime"
                                 << QString::number(c->getInstantReplayTime());
         CStorePaths::setProgramFolder(QString());
@@ -94,6 +95,33 @@ private slots:
             QSettings::IniFormat);
         QVERIFY2(shipped.contains(key), qPrintable(key));
         QCOMPARE(shipped.value(key).toString(), codeDefault);
+    }
+
+    // The extra trusted origins as a person writes them into the file.
+    void trustedOriginsAsWritten_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QStringList>("origins");
+        QTest::newRow("absent") << QByteArray() << QStringList();
+        QTest::newRow("empty") << QByteArray("TrustedOrigins=") << QStringList();
+        QTest::newRow("one") << QByteArray("TrustedOrigins=https://a.example")
+                             << QStringList {"https://a.example"};
+        QTest::newRow("list") << QByteArray("TrustedOrigins=https://a.example, http://b.example:81")
+                              << QStringList {"https://a.example", "http://b.example:81"};
+        QTest::newRow("quoted list")
+            << QByteArray("TrustedOrigins=\"https://a.example , http://b.example:81,\"")
+            << QStringList {"https://a.example", "http://b.example:81"};
+    }
+
+    void trustedOriginsAsWritten()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(QStringList, origins);
+        QFile file(m_programDir->filePath(QStringLiteral("Localcfg.ini")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[Web]\n" + line + "\n");
+        file.close();
+        QCOMPARE(CLocalConfig::instance()->getTrustedOrigins(), origins);
     }
 
     void fileValuesWinOverDefaults()
