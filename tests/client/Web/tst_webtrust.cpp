@@ -128,12 +128,14 @@ private slots:
     void initTestCase()
     {
         QStandardPaths::setTestModeEnabled(true);
-        QCoreApplication::setApplicationName(QStringLiteral("KorvelArden"));
+        // A program type of its own: the user registry, where the view records its cache
+        // folder, is shared with the other tests.
+        QCoreApplication::setApplicationName(QStringLiteral("tst_webtrust"));
         QVERIFY(m_service.start());
         const QString base = m_service.baseUrl().toString(QUrl::StripTrailingSlash);
         QSettings local(m_programDir.filePath(QStringLiteral("Localcfg.ini")),
                         QSettings::IniFormat);
-        local.setValue(QStringLiteral("Type/Program"), QStringLiteral("KorvelArden"));
+        local.setValue(QStringLiteral("Type/Program"), QStringLiteral("tst_webtrust"));
         local.setValue(QStringLiteral("Log/Enable"), false);
         local.setValue(QStringLiteral("Web/LoginUrl"), QString(base + QStringLiteral("/")));
         local.setValue(QStringLiteral("Web/WebUrl"), QString(base + QStringLiteral("/")));
@@ -246,9 +248,11 @@ private slots:
         evaluate(QStringLiteral("document.getElementById('userName').value = 'alice';"
                                 "document.getElementById('password').value = 'demo';"
                                 "document.getElementById('loginButton').click();"));
-        QVERIFY(korveltest::waitUntil([] { return AuthCenter::instance()->isClientLogined(); }));
-        QVERIFY(m_listener.calls.contains(QStringLiteral("LoginUserInfo")));
-        QVERIFY(m_listener.calls.contains(QStringLiteral("NotifyLoginSucc")));
+        QVERIFY(korveltest::waitUntil([&] {
+            return m_listener.calls.contains(QStringLiteral("LoginUserInfo"))
+                && m_listener.calls.contains(QStringLiteral("NotifyLoginSucc"));
+        }));
+        QVERIFY(AuthCenter::instance()->isClientLogined());
         QVERIFY(!AuthCenter::instance()->getToken().isEmpty());
 
         evaluate(QStringLiteral("replies = []; ClientObject.RPCCall(JSON.stringify("
