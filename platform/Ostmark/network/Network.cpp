@@ -173,6 +173,7 @@ void Network::postRequest(const QByteArray &body, const QMap<QString, QString> &
 void Network::start(QNetworkReply *reply)
 {
     m_pReply = reply;
+    m_iReceived = 0;
     // The reply travels with the lambdas, so a signal of a superseded reply still queued
     // somewhere is recognised and dropped.
     connect(reply, &QNetworkReply::readyRead, this, [this, reply] { onReadyRead(reply); });
@@ -204,6 +205,7 @@ void Network::onReadyRead(QNetworkReply *reply)
     if (httpStatus(reply) >= 400)
         return;
     const QByteArray chunk = reply->readAll();
+    m_iReceived += chunk.size();
     if (!chunk.isEmpty() && m_pListener)
         m_pListener->onNetworkData(chunk, m_strName);
 }
@@ -222,6 +224,16 @@ void Network::onFinished(QNetworkReply *reply)
         return;
     }
     const QByteArray rest = reply->readAll();
+    m_iReceived += rest.size();
+    // A connection closed early ends the body without an error from Qt; the announced
+    // length tells. With a content encoding the length counts the encoded bytes.
+    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+    const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed().toLower();
+    const bool plain = encoding.isEmpty() || encoding == "identity";
+    if (plain && length.isValid() && length.toLongLong() != m_iReceived) {
+        reportShortAnswer(reply, length.toLongLong());
+        return;
+    }
     if (!rest.isEmpty() && m_pListener)
         m_pListener->onNetworkData(rest, m_strName);
     if (self && m_pListener)
@@ -245,6 +257,22 @@ void Network::reportError(QNetworkReply *reply)
              int(error.iHttpStatusCode), qUtf8Printable(text));
     // The name is copied: the global listener hears of the failure even when the listener
     // deleted this object meanwhile.
+    const QString name = m_strName;
+    if (m_pListener)
+        m_pListener->onNetworkError(error, text, name);
+    NetworkHelper::instance()->reportError(error, text, name);
+}
+
+void Network::reportShortAnswer(QNetworkReply *reply, qint64 announced)
+{
+    NetworkError error;
+    error.iErrorCode = QNetworkReply::ProtocolFailure;
+    error.iHttpStatusCode = httpStatus(reply);
+    const QString text = QStringLiteral("the answer ended after %1 of the %2 bytes it announced")
+                             .arg(m_iReceived)
+                             .arg(announced);
+    LUMO_LOG(6, "request [%s] %s failed: %s", qUtf8Printable(m_strName),
+             qUtf8Printable(reply->url().toString()), qUtf8Printable(text));
     const QString name = m_strName;
     if (m_pListener)
         m_pListener->onNetworkError(error, text, name);

@@ -26,7 +26,9 @@ class NetworkListener;
 // Starting a request while one is running cancels the running one silently: the listener
 // hears only of the newest. A failure also reaches the global listener of NetworkHelper.
 // An https request trusts the system store plus the certificate named by "Localcfg.ini"
-// [Tls] CaFile; verification is never switched off.
+// [Tls] CaFile; verification is never switched off. An answer that ends before the length it
+// announced (Content-Length, without a content encoding) is a failure
+// (QNetworkReply::ProtocolFailure), not a finished request.
 class OSTMARK_EXPORT Network : public QObject
 {
     Q_OBJECT
@@ -70,6 +72,7 @@ private:
     void onReadyRead(QNetworkReply *reply);
     void onFinished(QNetworkReply *reply);
     void reportError(QNetworkReply *reply);
+    void reportShortAnswer(QNetworkReply *reply, qint64 announced);
     void checkThread(const char *where) const;
 
     QString m_strName;
@@ -78,6 +81,7 @@ private:
     QString m_strAuthorization;
     QString m_strUrl;
     QPointer<QNetworkReply> m_pReply;
+    qint64 m_iReceived = 0; // body bytes of the running request handed to the listener
 };
 
 } // namespace Common

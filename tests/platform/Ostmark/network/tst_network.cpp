@@ -87,6 +87,17 @@ private slots:
         s.Get("/text", [](const httplib::Request &req, httplib::Response &res) {
             res.set_content("answer-" + req.get_param_value("v"), "text/plain");
         });
+        // Announces more than it sends, then closes the connection.
+        s.Get("/short", [](const httplib::Request &, httplib::Response &res) {
+            res.set_content_provider(2000, "application/zip",
+                                     [](size_t offset, size_t, httplib::DataSink &sink) {
+                                         if (offset >= 1500)
+                                             return false;
+                                         const std::string part(1500, 'z');
+                                         sink.write(part.data(), part.size());
+                                         return true;
+                                     });
+        });
         s.Get("/hold", [this](const httplib::Request &, httplib::Response &res) {
             m_http.hold();
             res.set_content("late", "text/plain");
@@ -215,6 +226,24 @@ private slots:
         QCOMPARE(events.first().error.iHttpStatusCode, 0);
         QTRY_COMPARE(m_global.count(), 1);
         QCOMPARE(m_global.events().first().error.iErrorCode, int(QNetworkReply::TimeoutError));
+    }
+
+    // A body cut short of its announced length fails; what came is delivered first.
+    void answerShorterThanAnnounced()
+    {
+        NetworkRecorder recorder;
+        Network network(QStringLiteral("plugin"));
+        network.registerObject(&recorder);
+        network.setTimeoutTime(10000);
+        network.setRequestUrl(m_http.url("/short"));
+        network.getRequest();
+        QTRY_VERIFY_WITH_TIMEOUT(recorder.done(), 10000);
+        const QList<NetworkEvent> events = recorder.events();
+        QCOMPARE(events.last().kind, NetworkEvent::Error);
+        QVERIFY(events.last().error.iErrorCode == QNetworkReply::RemoteHostClosedError
+                || events.last().error.iErrorCode == QNetworkReply::ProtocolFailure);
+        QCOMPARE(recorder.body().size(), 1500);
+        QTRY_COMPARE(m_global.count(), 1);
     }
 
     void reusedForASecondRequest()
