@@ -193,6 +193,9 @@ void DemoService::registerRoutes()
             if (t_faults.status != 0) {
                 sendJson(response, t_faults.status,
                          failure(t_faults.status, QStringLiteral("fault switch")));
+                // Answered before the request's body was read: the connection must not carry
+                // another request, which would start inside that body.
+                response.set_header("Connection", "close");
                 return httplib::Server::HandlerResponse::Handled;
             }
             return httplib::Server::HandlerResponse::Unhandled;
