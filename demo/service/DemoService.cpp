@@ -121,6 +121,7 @@ DemoService::DemoService(const Options &options)
         m_server = std::make_unique<httplib::Server>();
     }
     m_faults.set(options.faults);
+    m_offerNewer = options.offerNewer;
     registerRoutes();
 }
 
@@ -228,6 +229,8 @@ void DemoService::registerRoutes()
     server.Get("/control/faults", route(&DemoService::onFaults));
     server.Post("/control/faults", route(&DemoService::onFaults));
     server.Delete("/control/faults", route(&DemoService::onFaults));
+    server.Get("/control/store", route(&DemoService::onStore));
+    server.Post("/control/store", route(&DemoService::onStore));
 }
 
 QString DemoService::baseUrlOf(const httplib::Request &request) const
@@ -270,7 +273,7 @@ void DemoService::onAppStore(const httplib::Request &request, httplib::Response 
         sendJson(response, status, failure(status, reason));
         return;
     }
-    const QJsonArray list = m_packages.list(vesk.menuKey, baseUrlOf(request));
+    const QJsonArray list = m_packages.list(vesk.menuKey, baseUrlOf(request), m_offerNewer);
     sendJson(response, 200,
              success(QJsonObject {{QStringLiteral("menuKey"), vesk.menuKey},
                                   {QStringLiteral("microApplicationList"), list}}));
@@ -415,6 +418,29 @@ void DemoService::onFaults(const httplib::Request &request, httplib::Response &r
         m_faults.set(FaultSwitches::Set());
     }
     sendJson(response, 200, success(FaultSwitches::toJson(m_faults.current())));
+}
+
+void DemoService::onStore(const httplib::Request &request, httplib::Response &response)
+{
+    if (!isLoopback(request.remote_addr)) {
+        sendJson(response, 403,
+                 failure(403, QStringLiteral("control requests only from loopback")));
+        return;
+    }
+    if (request.method == "POST") {
+        const QJsonObject body
+            = QJsonDocument::fromJson(QByteArray::fromStdString(request.body)).object();
+        const QJsonValue newer = body.value(QLatin1String("offerNewer"));
+        if (!newer.isBool()) {
+            sendJson(response, 400,
+                     failure(400, QStringLiteral("\"offerNewer\" must be true or false")));
+            return;
+        }
+        m_offerNewer = newer.toBool();
+        LUMO_LOG(4, "the app store offers %s releases", m_offerNewer ? "newer" : "the current");
+    }
+    sendJson(response, 200,
+             success(QJsonObject {{QStringLiteral("offerNewer"), bool(m_offerNewer)}}));
 }
 
 } // namespace Demo

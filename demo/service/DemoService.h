@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -36,6 +37,7 @@ public:
         QString tlsCertificate; // both set: HTTPS instead of HTTP
         QString tlsKey;
         std::uint32_t veskWindowMs = 300000; // allowed age of an app-store timestamp
+        bool offerNewer = false; // the app store offers the packages' newer releases
         FaultSwitches::Set faults; // in force from the start
     };
 
@@ -69,6 +71,7 @@ private:
     void onPlayTokens(const httplib::Request &request, httplib::Response &response);
     void onP2pConfig(const httplib::Request &request, httplib::Response &response);
     void onFaults(const httplib::Request &request, httplib::Response &response);
+    void onStore(const httplib::Request &request, httplib::Response &response);
 
     Options m_options;
     bool m_tls = false;
@@ -76,6 +79,7 @@ private:
     int m_port = -1;
     std::unique_ptr<httplib::Server> m_server;
     FaultSwitches m_faults;
+    std::atomic<bool> m_offerNewer {false};
     PackageCatalog m_packages;
     VersionAnswer m_version;
     SessionStore m_sessions;

@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
+#include <QSet>
 #include <QUrl>
 
 namespace Demo {
@@ -15,9 +16,11 @@ PackageCatalog::PackageCatalog(const QString &folder)
     : m_folder(folder)
 { }
 
-QJsonArray PackageCatalog::list(const QString &menuKey, const QString &downloadBase) const
+QJsonArray PackageCatalog::list(const QString &menuKey, const QString &downloadBase,
+                                bool offerNewer) const
 {
     QMap<QString, QJsonObject> manifest;
+    QSet<QString> newerFiles;
     QFile file(QDir(m_folder).filePath(QStringLiteral("manifest.json")));
     if (file.open(QIODevice::ReadOnly)) {
         QJsonParseError error;
@@ -31,26 +34,45 @@ QJsonArray PackageCatalog::list(const QString &menuKey, const QString &downloadB
             for (const QJsonValue &value : packages) {
                 const QJsonObject entry = value.toObject();
                 manifest.insert(entry.value(QLatin1String("name")).toString(), entry);
+                const QString newer = entry.value(QLatin1String("newer"))
+                                          .toObject()
+                                          .value(QLatin1String("file"))
+                                          .toString();
+                if (!newer.isEmpty())
+                    newerFiles.insert(newer);
             }
         }
     }
 
     QJsonArray result;
-    const QStringList zips = QDir(m_folder).entryList({QStringLiteral("*.zip")},
-                                                      QDir::Files | QDir::Readable, QDir::Name);
+    const QDir folder(m_folder);
+    const QStringList zips
+        = folder.entryList({QStringLiteral("*.zip")}, QDir::Files | QDir::Readable, QDir::Name);
     for (const QString &zip : zips) {
+        if (newerFiles.contains(zip))
+            continue;
         const QString name = zip.left(zip.size() - 4);
-        const QJsonObject entry = manifest.value(name);
+        QJsonObject entry = manifest.value(name);
         if (entry.contains(QLatin1String("menuKeys"))) {
             const QJsonArray keys = entry.value(QLatin1String("menuKeys")).toArray();
             if (!keys.contains(QJsonValue(menuKey)))
                 continue;
         }
+        QString download = zip;
+        const QJsonObject newer = entry.value(QLatin1String("newer")).toObject();
+        const QString newerFile = newer.value(QLatin1String("file")).toString();
+        if (offerNewer && !newerFile.isEmpty() && folder.exists(newerFile)) {
+            download = newerFile;
+            for (const char *key : {"version", "lowestVersion", "forceUpdate"}) {
+                if (newer.contains(QLatin1String(key)))
+                    entry.insert(QLatin1String(key), newer.value(QLatin1String(key)));
+            }
+        }
         const QString version = entry.contains(QLatin1String("version"))
             ? entry.value(QLatin1String("version")).toString()
             : QStringLiteral("1.0.0");
         const QString url = downloadBase + QStringLiteral("/download/")
-            + QString::fromLatin1(QUrl::toPercentEncoding(zip));
+            + QString::fromLatin1(QUrl::toPercentEncoding(download));
         result.append(QJsonObject {
             {QStringLiteral("name"), name},
             {QStringLiteral("pcPackageFileName"), url},

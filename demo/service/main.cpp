@@ -89,6 +89,8 @@ int main(int argc, char *argv[])
          QStringLiteral("BYTES")},
         {QStringLiteral("fault-count"),
          QStringLiteral("Number of requests the faults affect; -1 = all."), QStringLiteral("N")},
+        {QStringLiteral("offer-newer"),
+         QStringLiteral("The app store offers the packages' newer releases.")},
         {QStringLiteral("verbose"), QStringLiteral("Log every request to standard error.")},
     });
     parser.process(app);
@@ -102,6 +104,7 @@ int main(int argc, char *argv[])
     options.packageFolder = parser.value(QStringLiteral("packages"));
     if (options.packageFolder.isEmpty() && !options.dataFolder.isEmpty())
         options.packageFolder = QDir(options.dataFolder).filePath(QStringLiteral("packages"));
+    options.offerNewer = parser.isSet(QStringLiteral("offer-newer"));
     options.tlsCertificate = parser.value(QStringLiteral("tls-cert"));
     options.tlsKey = parser.value(QStringLiteral("tls-key"));
     if (options.webFolder.isEmpty()) {

@@ -67,6 +67,7 @@ private slots:
     void appStoreSignature_data();
     void appStoreSignature();
     void appStoreList();
+    void appStoreOffersNewerReleases();
     void download_data();
     void download();
     void faults_data();
@@ -82,11 +83,13 @@ private:
     Answer setFaults(const QByteArray &json);
     Answer appStore(const QByteArray &timestampHeader, const QJsonObject &body);
     QJsonObject signedBody(const QByteArray &signedTimestamp, const QString &menuKey) const;
+    QJsonArray storeList(const QString &menuKey);
 
     QNetworkAccessManager m_nam;
     QTemporaryDir m_dir;
     DemoServiceProcess m_service;
     QByteArray m_alboro = bytes(70000, 1);
+    QByteArray m_alboroNewer = bytes(71000, 4);
     QByteArray m_setup = bytes(1234, 7);
 };
 
@@ -97,10 +100,11 @@ void tst_DemoService::initTestCase()
     QVERIFY(writeFile(packages + QStringLiteral("/Alboro.zip"), m_alboro));
     QVERIFY(writeFile(packages + QStringLiteral("/Fostra.zip"), bytes(300, 2)));
     QVERIFY(writeFile(packages + QStringLiteral("/Loose.zip"), bytes(10, 3)));
+    QVERIFY(writeFile(packages + QStringLiteral("/Alboro-1.0.3.zip"), m_alboroNewer));
     // Listed without a zip beside it: never offered.
     QVERIFY(writeFile(packages + QStringLiteral("/manifest.json"), R"({"packages": [
         {"name": "Alboro", "version": "1.0.2", "lowestVersion": "1.0.1", "forceUpdate": 1,
-         "menuKeys": ["video"]},
+         "menuKeys": ["video"], "newer": {"version": "1.0.3", "file": "Alboro-1.0.3.zip"}},
         {"name": "Fostra", "version": "2.0", "menuKeys": ["videowall"]},
         {"name": "Corrin", "version": "1.0", "menuKeys": ["video"]}]})"));
     const QString data = m_dir.filePath(QStringLiteral("data"));
@@ -312,6 +316,42 @@ void tst_DemoService::appStoreList()
     QCOMPARE(wallList.size(), 2);
     QCOMPARE(wallList.at(0).toObject().value("name"), QJsonValue("Fostra"));
     QCOMPARE(wallList.at(0).toObject().value("version"), QJsonValue("2.0"));
+}
+
+QJsonArray tst_DemoService::storeList(const QString &menuKey)
+{
+    const QByteArray timestamp = QByteArray::number(vesk32(QDateTime::currentSecsSinceEpoch()));
+    const QJsonObject data
+        = appStore(timestamp, signedBody(timestamp, menuKey)).json().value("data").toObject();
+    return data.value("microApplicationList").toArray();
+}
+
+// Told to, the store offers an entry's newer release and its file, which is no package of its
+// own; told otherwise, the current ones again.
+void tst_DemoService::appStoreOffersNewerReleases()
+{
+    const QUrl store = m_service.url(QStringLiteral("/control/store"));
+    QCOMPARE(send("POST", store, R"({"offerNewer": "yes"})").status, 400);
+    const Answer on = send("POST", store, R"({"offerNewer": true})");
+    QCOMPARE(on.status, 200);
+    QCOMPARE(on.json().value("data").toObject().value("offerNewer"), QJsonValue(true));
+
+    QJsonArray list = storeList(QStringLiteral("video"));
+    QCOMPARE(list.size(), 2);
+    const QJsonObject alboro = list.at(0).toObject();
+    QCOMPARE(alboro.value("name"), QJsonValue("Alboro"));
+    QCOMPARE(alboro.value("version"), QJsonValue("1.0.3"));
+    QCOMPARE(alboro.value("lowestVersion"), QJsonValue("1.0.1"));
+    QCOMPARE(send("GET", QUrl(alboro.value("pcPackageFileName").toString())).body, m_alboroNewer);
+    // Packages without a newer release stay as they are.
+    list = storeList(QStringLiteral("videowall"));
+    QCOMPARE(list.at(0).toObject().value("version"), QJsonValue("2.0"));
+
+    QCOMPARE(send("POST", store, R"({"offerNewer": false})").status, 200);
+    QCOMPARE(send("GET", store).json().value("data").toObject().value("offerNewer"),
+             QJsonValue(false));
+    list = storeList(QStringLiteral("video"));
+    QCOMPARE(list.at(0).toObject().value("version"), QJsonValue("1.0.2"));
 }
 
 void tst_DemoService::download_data()
