@@ -1,0 +1,51 @@
+#pragma once
+
+#include "PluginInfo.h"
+
+#include <QMap>
+#include <QObject>
+#include <QString>
+
+// The catalogue of installed plugin packages: name -> version, kept in "AppPlugin.json" in
+// the program folder:
+//     {"plugins": [{"name": "Alboro", "version": "1.0.0"}, ...]}
+// The plugin updater reads it to decide which packages the app store offers in another
+// version, and records each package it has installed.
+//
+// Once a read has produced records, the memory is the truth for the rest of the run; while
+// it is empty, every getPluginInfos reads the file again. A file that cannot be parsed, is
+// not an object or holds values of the wrong types counts as an empty catalogue (with a log
+// line) and is replaced whole by the next write. Writes go to a new file that then replaces
+// the old one, so a crash while writing leaves the old catalogue or the new one.
+//
+// One object for the process. Thread affinity: the GUI thread, where the updater runs; only
+// the creation of the instance is safe from any thread.
+class PluginInfoManager : public QObject
+{
+    Q_OBJECT
+
+public:
+    static PluginInfoManager *instance();
+
+    // The catalogue file's path: "AppPlugin.json" in the program folder.
+    static QString filePath();
+
+    // 0 when the file was read and the catalogue replaced, -1 otherwise (the catalogue stays).
+    int readLocalPluginJson();
+    // Copies every record into infos (replacing records of the same names). Reads the file
+    // first while the catalogue is empty; -1 when that read failed (infos untouched), else 0.
+    int getPluginInfos(QMap<QString, PluginInfo_t> &infos);
+    // Stores the record under its name and writes the file; the result of the write.
+    int updatePluginInfo(PluginInfo_t info);
+    // Writes every record (name and version only); 0 on success, -1 when it cannot be written.
+    int saveLocalPluginJson();
+
+    // Forgets the records in memory, so that the next getPluginInfos reads the file. For
+    // tests and tools that change the program folder.
+    void reset();
+
+private:
+    PluginInfoManager() = default;
+
+    QMap<QString, PluginInfo_t> m_mapPluginInfos;
+};
