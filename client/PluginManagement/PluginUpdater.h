@@ -1,0 +1,100 @@
+#pragma once
+
+#include "PluginInfo.h"
+
+#include <Ostmark/network/NetworkListener.h>
+#include <lumo/DMutex.h>
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class QFile;
+
+namespace Common {
+class Network;
+}
+
+// Brings the plugin packages of one app-store id (the key) up to date before the plugin
+// loader loads them: asks the app store which packages belong to the key, downloads each one
+// whose version differs from the catalogue's, unpacks it, installs its files into the program
+// folder and records the new version in the catalogue; then reports the key as updated or
+// failed. Keys are handled one after another, in the order they were asked for; the packages
+// of a key one after another too, and a failure ends the key at once.
+//
+// A failure leaves the program folder and the catalogue as they were before the package that
+// failed: partial downloads and unpacked files are removed, and a package is installed all or
+// nothing (PluginPackageInstaller). An app-store request that fails is repeated up to five
+// requests in a row.
+//
+// Thread affinity: the GUI thread, the thread that made it; its request objects call back
+// there. Only the unpacking runs on a thread of its own, reporting back queued.
+class PluginUpdater : public QObject, public Common::NetworkListener
+{
+    Q_OBJECT
+
+public:
+    static constexpr int MaxStoreRequests = 5;
+    static constexpr int StoreTimeoutMs = 30000;
+    static constexpr int DownloadTimeoutMs = 10000;
+
+    explicit PluginUpdater(QObject *parent = nullptr);
+    ~PluginUpdater() override;
+
+    // Queues the key; starts at once when no other key is in hand. A key asked for twice is
+    // handled twice.
+    void requestUpdate(const QString &key);
+
+    // The folder downloads and unpacked packages go to: "DownloadPlugins" in the program folder.
+    QString downloadFolder() const;
+
+    void onNetworkData(const QByteArray &chunk, const QString &name) override;
+    void onNetworkFinished(const QString &name) override;
+    void onNetworkError(Common::NetworkError error, const QString &text,
+                        const QString &name) override;
+
+signals:
+    void sgnGetPluginInfoSuccess(const QMap<QString, PluginInfo_t> &mapPluginInfo);
+    void sgnNotifyWaitUpdatePluginInfo(const QList<PluginInfo_t> &listPluginInfo);
+    void sgnPluginDownloadSuccess(const QString &strFileName);
+    void sgnPluginUpdateSuccess(const QString &strKey);
+    void sgnPluginUpdateFailed(const QString &strKey);
+
+public slots:
+    void onUpdatePlugins(const QMap<QString, PluginInfo_t> &mapPluginInfo);
+    void onPluginDownloadSuccess(const QString &strFileName);
+    void onDecompressionSuccess(const QString &zipFile, const QString &folder);
+    void onDecompressionFailed(const QString &zipFile, const QString &folder);
+    void onNotifyWaitUpdatePluginInfo(const QList<PluginInfo_t> &listPluginInfo);
+
+private:
+    void requestPluginList(const QString &key);
+    void handleNetworkVesk(const QString &text);
+    void processWaitList(const QList<PluginInfo_t> &list);
+    void downloadPlugin(const QString &url, const QString &fileName);
+    void resetPluginNetwork();
+    void finishDownload();
+    void unzipPlugin(const QString &zipFile);
+    void onPluginInstalled(const QString &name);
+    // Ends the package in hand as failed: its files in the download folder go, then the key.
+    void failPackage(const QString &why);
+    void removePackageFiles();
+    void finishUpdate(bool success);
+
+    const QString m_strAppDir;
+    Common::Network *m_pVeskNetwork = nullptr; // owned; deleted later, it may be in a callback
+    QString m_strMenuKey;
+    QByteArray m_byteResponse;
+    QMap<QString, PluginInfo_t> m_mapServerPlugins;
+    QList<PluginInfo_t> m_listWaitPlugins; // the head is the package in hand
+    Common::Network *m_pPluginNetwork = nullptr; // owned, as m_pVeskNetwork
+    std::unique_ptr<QFile> m_pFile; // the archive being downloaded
+    int m_iRetryCount = 0;
+    lumo::DMutex m_mutex; // guards m_listKeys
+    QStringList m_listKeys; // the head is the key in hand
+};

@@ -1,0 +1,411 @@
+#include "PluginFolder.h"
+
+#include <PluginManagement/AppStoreRequest.h>
+#include <PluginManagement/PluginInfoManager.h>
+#include <PluginManagement/PluginLoader.h>
+#include <PluginManagement/PluginUpdater.h>
+
+#include <Web/CWebBaseMsg.h>
+#include <support/DemoServiceProcess.h>
+#include <support/HttpTestServer.h>
+
+#include <quazip5/quazip.h>
+#include <quazip5/quazipfile.h>
+
+#include <QCryptographicHash>
+#include <QEventLoop>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSignalSpy>
+#include <QWidget>
+#include <QtTest>
+
+#include <atomic>
+
+namespace {
+
+const QString kIntercom = QStringLiteral("/client/VideoIntercom");
+const QString kStorePath = QStringLiteral("/hot/product/getPcMobileApp");
+
+// A zip archive with the given entries, written by QuaZip.
+QByteArray zipOf(const QList<QPair<QString, QByteArray>> &entries)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("package.zip"));
+    {
+        QuaZip zip(path);
+        if (!zip.open(QuaZip::mdCreate))
+            return QByteArray();
+        for (const auto &entry : entries) {
+            QuaZipFile file(&zip);
+            if (!file.open(QIODevice::WriteOnly, QuaZipNewInfo(entry.first)))
+                return QByteArray();
+            file.write(entry.second);
+            file.close();
+        }
+        zip.close();
+    }
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
+
+QByteArray catalogueOf(const QString &name, const QString &version)
+{
+    return QJsonDocument(
+               QJsonObject {{QStringLiteral("plugins"),
+                             QJsonArray {QJsonObject {{QStringLiteral("name"), name},
+                                                      {QStringLiteral("version"), version}}}}})
+        .toJson();
+}
+
+} // namespace
+
+// The updater with the loader, against the demo service serving packages this test makes:
+// the package cycle of a page's "loadAppPluginsNotify", every fault on its way, and the
+// retry after it.
+class tst_PluginUpdater : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_packages;
+    DemoServiceProcess m_service;
+    QNetworkAccessManager m_nam;
+    QByteArray m_serviceLog;
+
+    int sendControl(const QString &path, const QByteArray &body)
+    {
+        QNetworkRequest request(m_service.url(path));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
+        QNetworkReply *reply
+            = body.isNull() ? m_nam.deleteResource(request) : m_nam.post(request, body);
+        QEventLoop loop;
+        connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+        reply->deleteLater();
+        return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    }
+
+    // Serves one package "Corrin" for the key "intercom".
+    bool serve(const QString &version, const QByteArray &zip)
+    {
+        QFile manifest(m_packages.filePath(QStringLiteral("manifest.json")));
+        QFile archive(m_packages.filePath(QStringLiteral("Corrin.zip")));
+        const QByteArray text
+            = QStringLiteral(
+                  R"({"packages": [{"name": "Corrin", "version": "%1", "menuKeys": ["intercom"]}]})")
+                  .arg(version)
+                  .toUtf8();
+        return manifest.open(QIODevice::WriteOnly) && manifest.write(text) == text.size()
+            && archive.open(QIODevice::WriteOnly) && archive.write(zip) == zip.size();
+    }
+
+    int storeRequests()
+    {
+        m_serviceLog += m_service.errorOutput();
+        return m_serviceLog.count(QByteArray("POST ") + kStorePath.toLatin1());
+    }
+
+    static void send(PluginLoader &loader, const QString &method, const QString &params)
+    {
+        Web::CWebBaseMsg msg;
+        msg.strMethod = method;
+        msg.strParam = params;
+        loader.onRPCCall(&msg);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(m_service.start({QStringLiteral("--packages"), m_packages.path(),
+                                  QStringLiteral("--verbose")}),
+                 m_service.errorOutput().constData());
+    }
+
+    void cleanup() { QCOMPARE(sendControl(QStringLiteral("/control/faults"), QByteArray()), 200); }
+
+    // The request as the store checks it: K1, K2 and K3, the signature over the 32-bit
+    // timestamp, and the hashed MAC address.
+    void signedRequest()
+    {
+        // 1700000000 * 1000 wraps to 3487918080 in 32 bits.
+        QCOMPARE(AppStoreRequest::timestampAt(1700000000), quint32(3487918080u));
+        const QByteArray t = "2333226496";
+        const QByteArray sign
+            = QCryptographicHash::hash("Hq7TzpLm2wXc9RbN&Jd4VsKe8YtQa1MuP&2333226496",
+                                       QCryptographicHash::Md5)
+                  .toHex();
+        const QByteArray device
+            = QCryptographicHash::hash("00:11:22:33:44:55", QCryptographicHash::Md5).toHex();
+        const QByteArray expected = "{\"deviceId\":\"" + device
+            + "\",\"menuKey\":\"intercom\",\"platform\":\"PC\",\"productKey\":\"Hq7TzpLm2wXc9RbN\","
+              "\"productSecret\":\"Jd4VsKe8YtQa1MuP\",\"projectKey\":\"Wn3GxCr6BvLo5ZyE\",\"sign\":"
+              "\""
+            + sign + "\"}";
+        QCOMPARE(AppStoreRequest::body(QStringLiteral("intercom"), t,
+                                       QStringLiteral("00:11:22:33:44:55")),
+                 expected);
+        const QMap<QString, QString> headers = AppStoreRequest::headers(t);
+        QCOMPARE(headers.value("x-vesk-timestamp"), QStringLiteral("2333226496"));
+        QCOMPARE(headers.value("Content-Type"), QStringLiteral("application/json;charset=utf-8"));
+        QCOMPARE(headers.value("Accept-Language"), QStringLiteral("zh-CN"));
+    }
+
+    // Only packages whose version differs from the catalogue's are downloaded; the catalogue
+    // then records them. Keys are handled in the order they came.
+    void onlyDifferingVersionsDownload()
+    {
+        PluginFolder folder;
+        folder.write(QStringLiteral("Localcfg.ini"),
+                     "[Web]\nAppStoreUrl=" + m_service.url(kStorePath).toString().toUtf8() + "\n");
+        QVERIFY(
+            serve(QStringLiteral("1.0"),
+                  zipOf({{QStringLiteral("libCorrin.so"), PluginFolder::fixtureBytes("Good")}})));
+        folder.write(QStringLiteral("AppPlugin.json"),
+                     catalogueOf(QStringLiteral("Corrin"), "1.0"));
+
+        PluginUpdater updater;
+        QSignalSpy done(&updater, &PluginUpdater::sgnPluginUpdateSuccess);
+        updater.requestUpdate(QStringLiteral("intercom"));
+        updater.requestUpdate(QStringLiteral("nothing"));
+        QTRY_COMPARE(done.count(), 2);
+        QCOMPARE(done.at(0).first().toString(), QStringLiteral("intercom"));
+        QCOMPARE(done.at(1).first().toString(), QStringLiteral("nothing"));
+        QVERIFY(!QFile::exists(folder.filePath(QStringLiteral("libCorrin.so"))));
+
+        // "1.0.0" is not "1.0": any other text is another version.
+        QVERIFY(
+            serve(QStringLiteral("1.0.0"),
+                  zipOf({{QStringLiteral("libCorrin.so"), PluginFolder::fixtureBytes("Good")}})));
+        updater.requestUpdate(QStringLiteral("intercom"));
+        QTRY_COMPARE(done.count(), 3);
+        QCOMPARE(folder.read(QStringLiteral("libCorrin.so")), PluginFolder::fixtureBytes("Good"));
+        QCOMPARE(QJsonDocument::fromJson(folder.read(QStringLiteral("AppPlugin.json"))),
+                 QJsonDocument::fromJson(catalogueOf(QStringLiteral("Corrin"), "1.0.0")));
+        QVERIFY(folder.downloadLeftovers().isEmpty());
+    }
+
+    // Each fault ends the cycle as failed with the program folder and the catalogue
+    // consistent: as they were, or (for a package whose library turns out bad) with the
+    // package installed and recorded. Whatever is installed still loads. The retry after
+    // the fault is mended brings the new package.
+    void faultsThenRetry_data()
+    {
+        QTest::addColumn<QByteArray>("faults"); // for /control/faults
+        QTest::addColumn<bool>("storeUnreachable");
+        QTest::addColumn<QByteArray>("package"); // the archive served
+        QTest::addColumn<QString>("blocker"); // a folder in the program folder
+        QTest::addColumn<int>("requests"); // app-store requests; -1: not counted
+        QTest::addColumn<bool>("installed");
+        QTest::addColumn<bool>("retryLoads");
+
+        const QByteArray good
+            = zipOf({{QStringLiteral("libCorrin.so"), PluginFolder::fixtureBytes("Slow")}});
+        QTest::newRow("store failing") << QByteArray(R"({"path": "/hot/", "status": 503})") << false
+                                       << good << QString() << 5 << false << true;
+        QTest::newRow("store refuses the signature")
+            << QByteArray(R"({"path": "/hot/", "status": 403})") << false << good << QString() << 5
+            << false << true;
+        QTest::newRow("store unreachable")
+            << QByteArray("{}") << true << good << QString() << -1 << false << true;
+        QTest::newRow("download dropped half-way")
+            << QByteArray(R"({"path": "/download/", "dropAfterBytes": 4000})") << false << good
+            << QString() << 1 << false << true;
+        QTest::newRow("longer size announced")
+            << QByteArray(R"({"path": "/download/", "contentLengthDelta": 100})") << false << good
+            << QString() << 1 << false << true;
+        QTest::newRow("shorter size announced")
+            << QByteArray(R"({"path": "/download/", "contentLengthDelta": -100})") << false << good
+            << QString() << 1 << false << true;
+        QTest::newRow("corrupt zip")
+            << QByteArray("{}") << false << QByteArray("PK\x03\x04 this is no archive", 28)
+            << QString() << 1 << false << true;
+        QTest::newRow("hostile entry names")
+            << QByteArray("{}") << false
+            << zipOf({{QStringLiteral("libCorrin.so"), "harmless"},
+                      {QStringLiteral("../../escaped.so"), "outside"}})
+            << QString() << 1 << false << true;
+        QTest::newRow("copy fails after the library was swapped")
+            << QByteArray("{}") << false
+            << zipOf({{QStringLiteral("libCorrin.so"), PluginFolder::fixtureBytes("Slow")},
+                      {QStringLiteral("resources.dat"), "data"}})
+            << QStringLiteral("resources.dat/keep.txt") << 1 << false << true;
+        QTest::newRow("not a plugin")
+            << QByteArray("{}") << false
+            << zipOf({{QStringLiteral("libCorrin.so"), PluginFolder::fixtureBytes("NotAPlugin")}})
+            << QString() << 1 << true << true;
+        QTest::newRow("other interface version")
+            << QByteArray("{}") << false
+            << zipOf({{QStringLiteral("libCorrin.so"), PluginFolder::fixtureBytes("WrongVersion")}})
+            << QString() << 1 << true << true;
+        // The library's code has run and stays loaded; the retry reports it again.
+        QTest::newRow("initAppPlugin throws")
+            << QByteArray("{}") << false
+            << zipOf({{QStringLiteral("libCorrin.so"), PluginFolder::fixtureBytes("Throws")}})
+            << QString() << 1 << true << false;
+    }
+
+    void faultsThenRetry()
+    {
+        QFETCH(QByteArray, faults);
+        QFETCH(bool, storeUnreachable);
+        QFETCH(QByteArray, package);
+        QFETCH(QString, blocker);
+        QFETCH(int, requests);
+        QFETCH(bool, installed);
+        QFETCH(bool, retryLoads);
+
+        // Installed before: Corrin 0.9, a working plugin.
+        PluginFolder folder;
+        const QByteArray store = storeUnreachable
+            ? QByteArray("http://127.0.0.1:1") + kStorePath.toLatin1()
+            : m_service.url(kStorePath).toString().toUtf8();
+        QVERIFY(folder.write(QStringLiteral("Localcfg.ini"), "[Web]\nAppStoreUrl=" + store + "\n"));
+        QVERIFY(folder.place(QStringLiteral("Good"), QStringLiteral("Corrin.dll")));
+        QVERIFY(folder.write(QStringLiteral("AppPlugin.json"),
+                             catalogueOf(QStringLiteral("Corrin"), QStringLiteral("0.9"))));
+        if (!blocker.isEmpty())
+            QVERIFY(folder.write(blocker, "in the way"));
+        QVERIFY(serve(QStringLiteral("1.0"), package));
+        QCOMPARE(sendControl(QStringLiteral("/control/faults"), faults), 200);
+        const QMap<QString, QByteArray> before = folder.snapshot();
+        const int requestsBefore = storeRequests();
+
+        QWidget view;
+        PluginLoader loader;
+        loader.setParentWidget(&view);
+        QSignalSpy loading(&loader, &PluginLoader::sgnLoadingPlugin);
+        QSignalSpy failed(&loader, &PluginLoader::sgnLoadFailed);
+        QSignalSpy success(&loader, &PluginLoader::sgnLoadSuccess);
+        send(loader, QStringLiteral("loadAppPluginsNotify"),
+             QStringLiteral(R"({"veskId":"intercom","menuPath":"/client/VideoIntercom"})"));
+        QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 20000);
+        QCOMPARE(failed.first().first().toString(), QStringLiteral("intercom"));
+        QCOMPARE(loading.count(), 1);
+        QCOMPARE(success.count(), 0);
+        QVERIFY2(folder.downloadLeftovers().isEmpty(),
+                 qPrintable(folder.downloadLeftovers().join(", ")));
+        if (requests >= 0)
+            QTRY_COMPARE(storeRequests() - requestsBefore, requests);
+
+        QVERIFY(!QFile::exists(QDir(folder.path()).filePath("../escaped.so")));
+        if (installed) {
+            // The package is in and recorded; its library is what cannot load.
+            QMap<QString, QByteArray> expected = before;
+            expected.insert(QStringLiteral("libCorrin.so"),
+                            QCryptographicHash::hash(folder.read(QStringLiteral("libCorrin.so")),
+                                                     QCryptographicHash::Sha1));
+            expected.insert(QStringLiteral("AppPlugin.json"),
+                            QCryptographicHash::hash(folder.read(QStringLiteral("AppPlugin.json")),
+                                                     QCryptographicHash::Sha1));
+            QCOMPARE(folder.snapshot(), expected);
+            QCOMPARE(QJsonDocument::fromJson(folder.read(QStringLiteral("AppPlugin.json"))),
+                     QJsonDocument::fromJson(catalogueOf(QStringLiteral("Corrin"), "1.0")));
+            QVERIFY(loader.loadedPluginFiles().isEmpty());
+        } else {
+            // Byte for byte as before, and the installed plugin is up and active.
+            QCOMPARE(folder.snapshot(), before);
+            QCOMPARE(loader.activePluginFiles(), QStringList {"Corrin.dll"});
+        }
+
+        // Mend the fault and retry, as the loading view's retry does.
+        QCOMPARE(sendControl(QStringLiteral("/control/faults"), QByteArray()), 200);
+        if (storeUnreachable)
+            QVERIFY(folder.write(
+                QStringLiteral("Localcfg.ini"),
+                "[Web]\nAppStoreUrl=" + m_service.url(kStorePath).toString().toUtf8() + "\n"));
+        if (!blocker.isEmpty())
+            QVERIFY(QDir(folder.filePath(blocker.section('/', 0, 0))).removeRecursively());
+        const QByteArray mended = PluginFolder::fixtureBytes("Good");
+        QVERIFY(serve(QStringLiteral("1.1"), zipOf({{QStringLiteral("libCorrin.so"), mended}})));
+        loader.onUpdateAppPlugin(QStringLiteral("intercom"));
+        QCOMPARE(loading.count(), 2);
+        if (retryLoads) {
+            QTRY_COMPARE_WITH_TIMEOUT(success.count(), 1, 20000);
+            QCOMPARE(success.first().first().toString(), QStringLiteral("intercom"));
+            QCOMPARE(loader.activePluginFiles(), QStringList {"Corrin.dll"});
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 2, 20000);
+        }
+        QCOMPARE(folder.read(QStringLiteral("libCorrin.so")), mended);
+        QCOMPARE(QJsonDocument::fromJson(folder.read(QStringLiteral("AppPlugin.json"))),
+                 QJsonDocument::fromJson(catalogueOf(QStringLiteral("Corrin"), "1.1")));
+        QVERIFY(folder.downloadLeftovers().isEmpty());
+        QVERIFY(!QFile::exists(folder.filePath(QStringLiteral("Back-up-libCorrin.so"))));
+    }
+
+    // The updater's reading of the store's answer: what it downloads, where, and what the
+    // catalogue records.
+    void storeAnswers_data()
+    {
+        QTest::addColumn<QByteArray>("answer"); // %1: the download address
+        QTest::addColumn<bool>("success");
+        QTest::addColumn<int>("downloads");
+        QTest::addColumn<QString>("recorded"); // "name version", or empty
+
+        QTest::newRow("not JSON") << QByteArray("{\"data\": ") << false << 0 << QString();
+        QTest::newRow("not an object") << QByteArray("[1, 2]") << false << 0 << QString();
+        QTest::newRow("no packages")
+            << QByteArray(R"({"code": 0, "data": {"microApplicationList": []}})") << true << 0
+            << QString();
+        QTest::newRow("a dot in the name") << QByteArray(
+            R"({"data": {"microApplicationList": [{"name": "Corrin.hd", "version": "2", "pcPackageFileName": "%1"}]}})")
+                                           << true << 1 << "Corrin.hd 2";
+        QTest::newRow("the same name twice: the later one") << QByteArray(
+            R"({"data": {"microApplicationList": [ {"name": "Corrin", "version": "1", "pcPackageFileName": "%1"}, {"name": "Corrin", "version": "3", "pcPackageFileName": "%1"}]}})")
+                                                            << true << 1 << "Corrin 3";
+        QTest::newRow("a name that leaves the download folder") << QByteArray(
+            R"({"data": {"microApplicationList": [{"name": "../../Corrin", "version": "2", "pcPackageFileName": "%1"}]}})")
+                                                                << false << 0 << QString();
+        QTest::newRow("a download address that is no web address") << QByteArray(
+            "{\"data\": {\"microApplicationList\": [{\"name\": \"Corrin\", "
+            "\"version\": \"2\", \"pcPackageFileName\": \"file:\\/\\/\\/etc\\/passwd\"}]}}")
+                                                                   << false << 0 << QString();
+    }
+
+    void storeAnswers()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(bool, success);
+        QFETCH(int, downloads);
+        QFETCH(QString, recorded);
+
+        HttpTestServer store;
+        std::atomic<int> downloaded {0};
+        const std::string zip = zipOf({{QStringLiteral("libCorrin.so"), "library"}}).toStdString();
+        store.server().Get("/package.zip", [&](const httplib::Request &, httplib::Response &r) {
+            ++downloaded;
+            r.set_content(zip, "application/zip");
+        });
+        QVERIFY(store.start());
+        const std::string body
+            = QString::fromUtf8(answer).arg(store.url("/package.zip")).toStdString();
+        store.server().Post("/store", [body](const httplib::Request &, httplib::Response &r) {
+            r.set_content(body, "application/json");
+        });
+
+        PluginFolder folder;
+        folder.write(QStringLiteral("Localcfg.ini"),
+                     "[Web]\nAppStoreUrl=" + store.url("/store").toUtf8() + "\n");
+        PluginUpdater updater;
+        QSignalSpy done(&updater, &PluginUpdater::sgnPluginUpdateSuccess);
+        QSignalSpy failed(&updater, &PluginUpdater::sgnPluginUpdateFailed);
+        updater.requestUpdate(QStringLiteral("intercom"));
+        QTRY_COMPARE(done.count() + failed.count(), 1);
+        QCOMPARE(done.count(), success ? 1 : 0);
+        QCOMPARE(downloaded.load(), downloads);
+        QMap<QString, PluginInfo_t> catalogue;
+        PluginInfoManager::instance()->getPluginInfos(catalogue);
+        QStringList records;
+        for (const PluginInfo_t &info : catalogue)
+            records << info.name + QLatin1Char(' ') + info.version;
+        QCOMPARE(records, recorded.isEmpty() ? QStringList() : QStringList {recorded});
+        QVERIFY(folder.downloadLeftovers().isEmpty());
+        QVERIFY(!QFile::exists(QDir(folder.path()).filePath(QStringLiteral("../Corrin.zip"))));
+    }
+};
+
+QTEST_MAIN(tst_PluginUpdater)
+#include "tst_pluginupdater.moc"
