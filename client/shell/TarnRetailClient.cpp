@@ -1,6 +1,8 @@
 #include "TarnRetailClient.h"
 
 #include "CLoginSession.h"
+#include <PluginManagement/PluginLoadWidget.h>
+#include <PluginManagement/PluginLoader.h>
 #include <UpdateClient/CUpdateClient.h>
 #include <dialogs/QMaskWidget.h>
 #include <dialogs/QPublicMsgDlg.h>
@@ -78,6 +80,15 @@ TarnRetailClient::TarnRetailClient(QWidget *parent) : QMainWindow(parent)
                                "NotifyLoginOut", "LoginUserInfo"})
         m_pMainWebView->registerListener(QString::fromLatin1(method), this);
 
+    // The app plugins: they see every page call and put their widgets into the main web view.
+    m_pPluginLoader = new PluginLoader(m_pMainWebView);
+    connect(m_pPluginLoader, &PluginLoader::sgnLoadingPlugin, this,
+            &TarnRetailClient::onLoadingPlugin);
+    connect(m_pPluginLoader, &PluginLoader::sgnLoadSuccess, this, &TarnRetailClient::onLoadSuccess);
+    connect(m_pPluginLoader, &PluginLoader::sgnLoadFailed, this, &TarnRetailClient::onLoadFailed);
+    m_pPluginLoader->setParentWidget(m_pMainWebView);
+    m_pPluginLoader->setWebViewManager(m_pMainWebView);
+
     buildLayout();
 
     // The start animation, until the main page has loaded.
@@ -100,6 +111,7 @@ TarnRetailClient::TarnRetailClient(QWidget *parent) : QMainWindow(parent)
 
 TarnRetailClient::~TarnRetailClient()
 {
+    m_pPluginLoader->setWebViewManager(nullptr);
     if (m_nCloseTimerId) // the base-library timer must not reach a window that is gone
         lumo::DTimerMgr::instance()->DestroyTimer(m_nCloseTimerId);
     if (m_pCloseTimer && m_pCloseTimer->isActive())
@@ -112,6 +124,9 @@ TarnRetailClient::~TarnRetailClient()
     // child, deleted here rather than by QObject so that it goes before the browser context).
     m_pCloseTimer.reset();
     m_pUpdateClient.reset();
+    // The plugins go while the view they put their widgets in is still there.
+    delete m_pPluginLoader;
+    m_pPluginLoader = nullptr;
     delete m_pMainWebView;
     m_pMainWebView = nullptr;
     Web::CWebViewBase::destroyCefContext();
@@ -358,6 +373,7 @@ void TarnRetailClient::runExitSequence(ExitTimer timer)
 {
     hide();
     QRCommon::instance()->uninitEnvironment();
+    m_pPluginLoader->resetPlugins();
     if (!m_pMainWebView) {
         finalQuit();
         return;
@@ -377,6 +393,38 @@ void TarnRetailClient::runExitSequence(ExitTimer timer)
             m_nCloseTimerId = timers->CreateTimer(this);
         timers->StartTimer(m_nCloseTimerId, ExitDelayMs);
     }
+}
+
+void TarnRetailClient::onLoadingPlugin(const QString &strVeskId)
+{
+    Q_UNUSED(strVeskId)
+    if (!m_pPluginLoadWidget) {
+        m_pPluginLoadWidget = new PluginLoadWidget(this);
+        connect(m_pPluginLoadWidget, &PluginLoadWidget::sgnReloadPlugin, this,
+                &TarnRetailClient::onReloadPlugin);
+        m_pPluginLoadWidget->setWindowModality(Qt::ApplicationModal);
+    }
+    m_pPluginLoadWidget->resize(width(), height());
+    m_pPluginLoadWidget->showLoading();
+}
+
+void TarnRetailClient::onLoadSuccess(const QString &strVeskId)
+{
+    Q_UNUSED(strVeskId)
+    if (m_pPluginLoadWidget)
+        m_pPluginLoadWidget->hideLoading();
+}
+
+void TarnRetailClient::onLoadFailed(const QString &strVeskId)
+{
+    m_strFailedPluginId = strVeskId;
+    if (m_pPluginLoadWidget)
+        m_pPluginLoadWidget->showLoadFailed();
+}
+
+void TarnRetailClient::onReloadPlugin()
+{
+    m_pPluginLoader->onUpdateAppPlugin(m_strFailedPluginId);
 }
 
 void TarnRetailClient::onCloseApp()

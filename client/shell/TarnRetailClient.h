@@ -12,6 +12,8 @@
 
 class CLoginSession;
 class CUpdateClient;
+class PluginLoadWidget;
+class PluginLoader;
 class QMaskWidget;
 class QPublicMsgDlg;
 class QScreen;
@@ -49,6 +51,7 @@ public:
 
     Web::CWebViewBase *mainWebView() const { return m_pMainWebView; }
     CLoginSession *loginSession() const { return m_pLoginSession; }
+    PluginLoader *pluginLoader() const { return m_pPluginLoader; }
 
 public slots:
     void onBrowseLoadProgressChanged(int progress);
@@ -58,6 +61,10 @@ public slots:
     void onClose();
     void onCloseApp();
     void onCloseClientTimeout();
+    void onLoadingPlugin(const QString &strVeskId);
+    void onLoadSuccess(const QString &strVeskId);
+    void onLoadFailed(const QString &strVeskId);
+    void onReloadPlugin();
     void onShowPublicMsgDialog(const QJsonObject &obj);
     void onPublicMsgDlgClose();
     void onShowAboutGuide();
@@ -103,4 +110,7 @@ private:
     QScreen *m_pLastScreen = nullptr;
     QRect m_rectRemembered;
     CLoginSession *m_pLoginSession = nullptr;
+    PluginLoader *m_pPluginLoader = nullptr; // a child of the main web view
+    PluginLoadWidget *m_pPluginLoadWidget = nullptr; // made at the first plugin load
+    QString m_strFailedPluginId; // the app-store id the retry of the loading view updates
 };

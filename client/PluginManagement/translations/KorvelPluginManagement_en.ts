@@ -1,0 +1,27 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_US">
+<context>
+    <name>PluginLoadWidget</name>
+    <message>
+        <location filename="../PluginLoadWidget.ui" line="167"/>
+        <source>正在加载...</source>
+        <translation>Loading…</translation>
+    </message>
+    <message>
+        <location filename="../PluginLoadWidget.cpp" line="86"/>
+        <source>loadFailed, please</source>
+        <translation>Loading failed. Please</translation>
+    </message>
+    <message>
+        <location filename="../PluginLoadWidget.cpp" line="87"/>
+        <source>retry</source>
+        <translation>try again</translation>
+    </message>
+    <message>
+        <location filename="../PluginLoadWidget.cpp" line="89"/>
+        <source>loading...</source>
+        <translation>Loading…</translation>
+    </message>
+</context>
+</TS>
