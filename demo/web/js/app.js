@@ -145,6 +145,9 @@
         login.logoName = String(user.logoName || PRODUCT_NAME);
         login.logoImagePath = String(user.logoImagePath || '');
         client.call('NotifyLoginSucc', login);
+        modules.standing.forEach(function (module) {
+            client.call('loadAppPluginsNotify', { veskId: module.veskId, menuPath: module.menuPath });
+        });
 
         byId('loginView').hidden = true;
         byId('appView').hidden = false;
@@ -211,6 +214,43 @@
             text.textContent = module.text || '';
         }
         (views[module.view] || function () {})(body, module);
+        reportNativeArea();
+    }
+
+    // Where the plugins of the module shown may draw: the rectangle of its native area in the
+    // client's view, or null when the module has none.
+    function nativeArea() {
+        var area = document.querySelector('#moduleBody [data-field="nativeArea"]');
+        if (!area || byId('appView').hidden) {
+            return null;
+        }
+        var r = area.getBoundingClientRect();
+        return { x: Math.round(r.left), y: Math.round(r.top),
+                 width: Math.round(r.width), height: Math.round(r.height) };
+    }
+
+    function reportNativeArea() {
+        if (state.current) {
+            client.call('NativeAreaChanged', { menuPath: state.current.menuPath, rect: nativeArea() });
+        }
+    }
+
+    function pluginCall(module, action) {
+        var params = action.params;
+        if (!Array.isArray(params)) {
+            params = Object.assign({ menuPath: module.menuPath }, params);
+            if (action.area) {
+                params.rect = nativeArea();
+            }
+        }
+        client.call(action.method, params);
+    }
+
+    function setPluginStatus(text) {
+        var status = document.querySelector('#moduleBody [data-field="pluginStatus"]');
+        if (status) {
+            status.textContent = text;
+        }
     }
 
     function bindActions(root, actions) {
@@ -283,6 +323,15 @@
         },
         plugin: function (root, module) {
             field(root, 'veskId').textContent = module.veskId;
+            var buttons = field(root, 'pluginActions');
+            (module.pluginActions || []).forEach(function (action) {
+                var button = document.createElement('button');
+                button.type = 'button';
+                button.textContent = action.label;
+                button.setAttribute('data-method', action.method);
+                button.addEventListener('click', function () { pluginCall(module, action); });
+                buttons.appendChild(button);
+            });
             bindActions(root, {
                 reloadPlugins: function () {
                     client.call('loadAppPluginsNotify',
@@ -314,7 +363,8 @@
                     + state.lastMessage.id + '" of type ' + state.lastMessage.type + '.';
             }
             bindActions(root, {
-                newMessage: function () { client.call('NewMessage', {}); }
+                newMessage: function () { client.call('NewMessage', {}); },
+                alarm: function () { client.call('AlarmArrived', { count: 1 }); }
             });
         },
         settings: function (root) {
@@ -448,6 +498,33 @@
             client.call('QuitUserGuide', {});
         }
     });
+    // What the plugins report back.
+    client.on('VideoPlayState', function (params) {
+        setPluginStatus(params.playing ? 'The video plugin ' + params.version + ' plays '
+                                         + params.camera + '.'
+                                       : 'The video of ' + params.camera + ' is stopped.');
+    });
+    client.on('CallState', function (params) {
+        var states = { calling: 'Calling', talking: 'In call with', doorOpened: 'Door opened at',
+                       ended: 'Call ended with' };
+        setPluginStatus((states[params.state] || params.state) + ' ' + params.device + '.');
+    });
+    client.on('VideoWallState', function (params) {
+        setPluginStatus('The wall shows ' + params.rows + ' × ' + params.columns + ' screens.');
+    });
+    client.on('VideoWallScreenSelected', function (params) {
+        setPluginStatus('Screen ' + params.screen + ' selected.');
+    });
+    client.on('RecordDownloaded', function (params) {
+        setPluginStatus('The last ' + params.minutes + ' minutes of ' + params.camera
+                        + ' are downloaded.');
+    });
+    client.on('ExportFinished', function (params) {
+        setPluginStatus(params.count + ' pictures exported to ' + params.folder + '.');
+    });
+    client.on('AlarmBallClicked', function () {
+        openModule(ALARM_PATH);
+    });
     client.on('Notify401', sessionExpired);
     client.on('ExitApp', function () {
         byId('exitOverlay').hidden = false;
@@ -456,6 +533,12 @@
         }
     });
     client.onTrace(addTrace);
+
+    var resizeTimer = null;
+    global.addEventListener('resize', function () {
+        clearTimeout(resizeTimer);
+        resizeTimer = setTimeout(reportNativeArea, 100);
+    });
 
     byId('loginForm').addEventListener('submit', onLoginSubmit);
     byId('guideFinish').addEventListener('click', commonActions.quitGuide);

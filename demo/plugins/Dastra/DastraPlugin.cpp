@@ -1,0 +1,5 @@
+#include "DastraPlugin.h"
+
+DastraPlugin::DastraPlugin()
+    : DastraMsgCenterPlugin(QStringLiteral(KORVEL_DEMO_PLUGIN_VERSION))
+{ }

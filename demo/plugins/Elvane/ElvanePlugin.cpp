@@ -1,0 +1,5 @@
+#include "ElvanePlugin.h"
+
+ElvanePlugin::ElvanePlugin()
+    : ElvaneExportPlugin(QStringLiteral(KORVEL_DEMO_PLUGIN_VERSION))
+{ }

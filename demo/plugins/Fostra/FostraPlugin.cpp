@@ -1,0 +1,5 @@
+#include "FostraPlugin.h"
+
+FostraPlugin::FostraPlugin()
+    : FostraVideoWallPlugin(QStringLiteral(KORVEL_DEMO_PLUGIN_VERSION))
+{ }
