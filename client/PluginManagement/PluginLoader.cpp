@@ -7,6 +7,7 @@
 #include <Ostmark/session/AuthCenter.h>
 #include <Web/CWebBaseMsg.h>
 #include <Web/IWebViewManager.h>
+#include <lumo/DAssert.h>
 #include <lumo/DPrintLog.h>
 
 #include <QCoreApplication>
@@ -240,6 +241,7 @@ void PluginLoader::registerMsg(const QVector<QString> &methods, IAppPlugin *plug
 
 void PluginLoader::resetPlugins()
 {
+    LUMO_ASSERT(QThread::currentThread() == thread(), return );
     QMap<QString, IAppPlugin *> loaded;
     {
         QMutexLocker lock(&m_mutex);
@@ -269,6 +271,7 @@ void PluginLoader::resetPlugins()
 
 void PluginLoader::processMsg(lumo::DMessage *message)
 {
+    LUMO_CHECK(QThread::currentThread() != thread());
     auto *msg = static_cast<Web::CWebBaseMsg *>(message);
     const QString &method = msg->strMethod;
     if (method == QLatin1String("loadAppPluginsNotify")) {
@@ -406,6 +409,8 @@ QList<AppPluginLoadStatus_t> PluginLoader::loadMenuPlugins(const QString &menuPa
 
 IAppPlugin *PluginLoader::getAppPlugin(const QString &fileName, AppPluginLoadStatus_t *status)
 {
+    // Never on the GUI thread: loading a library would stall it.
+    LUMO_CHECK(QThread::currentThread() != thread());
     using Reason = AppPluginLoadStatus_t::Reason;
     status->fileName = fileName;
     QWidget *parentWidget = nullptr;
@@ -580,6 +585,7 @@ bool PluginLoader::runOnGui(const std::function<void()> &fn)
 
 void PluginLoader::onNotifyAppPluginMsg(Web::CWebBaseMsg *msg)
 {
+    LUMO_ASSERT(QThread::currentThread() == thread(), return );
     QList<IAppPlugin *> receivers;
     {
         QMutexLocker lock(&m_mutex);
@@ -601,6 +607,7 @@ void PluginLoader::onNotifyAppPluginMsg(Web::CWebBaseMsg *msg)
 
 void PluginLoader::onUpdateAppPlugin(const QString &strVeskId)
 {
+    LUMO_ASSERT(QThread::currentThread() == thread(), return );
     if (!m_pUpdater) {
         m_pUpdater = std::make_unique<PluginUpdater>();
         connect(m_pUpdater.get(), &PluginUpdater::sgnPluginUpdateSuccess, this,

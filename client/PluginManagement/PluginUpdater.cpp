@@ -9,6 +9,7 @@
 #include <Ostmark/config/CLocalConfig.h>
 #include <Ostmark/config/CStorePaths.h>
 #include <Ostmark/network/Network.h>
+#include <lumo/DAssert.h>
 #include <lumo/DMutexGuard.h>
 #include <lumo/DPrintLog.h>
 
@@ -20,6 +21,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 
@@ -81,6 +83,8 @@ QString PluginUpdater::downloadFolder() const
 
 void PluginUpdater::requestUpdate(const QString &key)
 {
+    // Its request objects and the catalogue belong to the thread that made the updater.
+    LUMO_ASSERT(QThread::currentThread() == thread(), return );
     bool start = false;
     {
         lumo::DMutexGuard lock(m_mutex);
