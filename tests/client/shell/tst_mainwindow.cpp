@@ -106,6 +106,9 @@ private slots:
         local.setValue(QStringLiteral("Web/VersionUrl"), QString(base + QStringLiteral("/client/version")));
         local.setValue(QStringLiteral("Web/PlatformUrl"), base);
         local.setValue(QStringLiteral("Web/WebDlgUrl"), QString(base + QStringLiteral("/msgcenter.html")));
+        // The page asks for plugin packages at login; this service has none to offer.
+        local.setValue(QStringLiteral("Web/AppStoreUrl"),
+                       QString(base + QStringLiteral("/hot/product/getPcMobileApp")));
         local.sync();
         ConfigInfo::CStorePaths::setProgramFolder(m_programDir.path());
         ConfigInfo::CStorePaths::setUserStoreFolder(m_userDir.path());
