@@ -23,6 +23,10 @@ const char *const kClientStandIn = "window.ClientObject = { calls: [], RPCCall: 
 const QString kHome = QStringLiteral("/client/firstPagePc");
 const QString kNavigation = QStringLiteral("/#/client/navitation");
 const QString kAlarm = QStringLiteral("/alarm/#/client/infoCenter");
+const QString kVideo = QStringLiteral("/basic/#/client/videoPlayBack");
+// The calls of a login: WebInited, LoginUserInfo, NotifyLoginSucc, three
+// loadAppPluginsNotify, the switch to Home and its (empty) native area.
+constexpr int kLoginCalls = 8;
 
 // Plugin-table paths of the client, any of which the menu must offer.
 const QStringList kPluginPaths {"/basic/#/client/videoPlayBack",
@@ -130,6 +134,7 @@ private slots:
     void clientNotifications_data();
     void clientNotifications();
     void settingsShowAndSaveTheReply();
+    void pluginModules();
     void messageCentre();
 
 private:
@@ -251,7 +256,7 @@ bool tst_DemoWeb::logIn(const QString &user)
                             "document.getElementById('password').value = 'demo';"
                             "document.getElementById('loginButton').click(); true")
                  .arg(jsString(user)));
-    return waitForCalls(4);
+    return waitForCalls(kLoginCalls);
 }
 
 int tst_DemoWeb::getStatus(const QUrl &url, const QByteArray &authorization)
@@ -307,13 +312,24 @@ void tst_DemoWeb::loginCalls()
     QVERIFY(logIn());
     QVERIFY(waitFor("!document.getElementById('appView').hidden"));
     const QList<QJsonObject> sent = calls();
-    QCOMPARE(sent.size(), 4);
+    QCOMPARE(sent.size(), kLoginCalls);
     for (const QJsonObject &c : sent)
         QCOMPARE(c.keys(), QStringList({"method", "params"}));
     QCOMPARE(sent.at(0), call("WebInited"));
     QCOMPARE(sent.at(1).value("method"), QJsonValue("LoginUserInfo"));
     QCOMPARE(sent.at(2).value("method"), QJsonValue("NotifyLoginSucc"));
-    QCOMPARE(sent.at(3), call("NotifySwitchMoudle", {{"menuPath", kHome}}));
+    // The packages of the plugins that run beside every page.
+    QCOMPARE(
+        sent.at(3),
+        call("loadAppPluginsNotify", {{"veskId", "download"}, {"menuPath", "/#/client/noPage"}}));
+    QCOMPARE(
+        sent.at(4),
+        call("loadAppPluginsNotify", {{"veskId", "msgcenter"}, {"menuPath", "/client/MsgCenter"}}));
+    QCOMPARE(
+        sent.at(5),
+        call("loadAppPluginsNotify", {{"veskId", "comexport"}, {"menuPath", "/client/ComExport"}}));
+    QCOMPARE(sent.at(6), call("NotifySwitchMoudle", {{"menuPath", kHome}}));
+    QCOMPARE(sent.at(7), call("NativeAreaChanged", {{"menuPath", kHome}, {"rect", QJsonValue()}}));
 
     const QJsonObject info = sent.at(1).value("params").toObject();
     QCOMPARE(shape(info),
@@ -527,7 +543,15 @@ void tst_DemoWeb::clientNotifications_data()
     QTest::newRow("SendMessageToWeb")
         << envelope("SendMessageToWeb", {{"type", 3}, {"id", "m1003"}})
         << "document.getElementById('moduleBody').textContent.indexOf('\"m1003\" of type 3') >= 0"
-        << QList<QJsonObject> {call("NotifySwitchMoudle", {{"menuPath", kAlarm}})};
+        << QList<QJsonObject> {
+               call("NotifySwitchMoudle", {{"menuPath", kAlarm}}),
+               call("NativeAreaChanged", {{"menuPath", kAlarm}, {"rect", QJsonValue()}})};
+    QTest::newRow("AlarmBallClicked opens the alarm centre")
+        << envelope("AlarmBallClicked", {{"count", 2}})
+        << "document.getElementById('moduleTitle').textContent === 'Alarm centre'"
+        << QList<QJsonObject> {
+               call("NotifySwitchMoudle", {{"menuPath", kAlarm}}),
+               call("NativeAreaChanged", {{"menuPath", kAlarm}, {"rect", QJsonValue()}})};
     QTest::newRow("ReplyClientInfo")
         << envelope("ReplyClientInfo",
                     {{"macAddr", "00:1A:2B:3C:4D:5E"},
@@ -578,8 +602,9 @@ void tst_DemoWeb::settingsShowAndSaveTheReply()
     notify(compact(
         {{"method", "MenuClicked"},
          {"params", QJsonObject {{"menuCode", settingsPath}, {"menuPath", settingsPath}}}}));
-    QVERIFY(waitForCalls(6));
-    QCOMPARE(calls().at(5), call("LocalConfig", {{"isRead", true}}));
+    // The switch, the view's request for the settings, then its native area (none).
+    QVERIFY(waitForCalls(kLoginCalls + 3));
+    QCOMPARE(calls().at(kLoginCalls + 1), call("LocalConfig", {{"isRead", true}}));
 
     const QJsonObject reply {{"videoPath", "/home/alice/Videos"},
                              {"imgPath", "/home/alice/Pictures"},
@@ -600,10 +625,49 @@ void tst_DemoWeb::settingsShowAndSaveTheReply()
     QVERIFY(
         waitFor("document.querySelector('input[name=videoPath]').value === '/home/alice/Videos'"));
     evaluate("document.querySelector('.settings button[type=submit]').click(); true");
-    QVERIFY(waitForCalls(7));
+    QVERIFY(waitForCalls(kLoginCalls + 4));
     QJsonObject saved = reply;
     saved.insert("isRead", false);
-    QCOMPARE(calls().at(6), call("LocalConfig", saved));
+    QCOMPARE(calls().at(kLoginCalls + 3), call("LocalConfig", saved));
+    QVERIFY2(m_page->errors.isEmpty(), qPrintable(m_page->errors.join('\n')));
+}
+
+// A plugin module reports its native area, its buttons call the plugins with the module's
+// path and the area, and it shows what the plugins answer.
+void tst_DemoWeb::pluginModules()
+{
+    QVERIFY(logIn());
+    notify(compact({{"method", "MenuClicked"},
+                    {"params", QJsonObject {{"menuCode", kVideo}, {"menuPath", kVideo}}}}));
+    QVERIFY(waitForCalls(kLoginCalls + 3));
+    QCOMPARE(calls().at(kLoginCalls).value("method"), QJsonValue("loadAppPluginsNotify"));
+    const QJsonObject area = calls().at(kLoginCalls + 2);
+    QCOMPARE(area.value("method"), QJsonValue("NativeAreaChanged"));
+    const QJsonObject rect = area.value("params").toObject().value("rect").toObject();
+    QCOMPARE(shape(rect), QStringList({"height:number", "width:number", "x:number", "y:number"}));
+    QCOMPARE(rect.value("height").toInt(), 380); // the area the page reserves
+
+    evaluate("document.querySelector('[data-method=PlayVideo]').click(); true");
+    QVERIFY(waitForCalls(kLoginCalls + 4));
+    const QJsonObject play = calls().at(kLoginCalls + 3);
+    QCOMPARE(play.value("method"), QJsonValue("PlayVideo"));
+    QCOMPARE(play.value("params").toObject().value("camera"), QJsonValue("Entrance"));
+    QCOMPARE(play.value("params").toObject().value("menuPath"), QJsonValue(kVideo));
+    QCOMPARE(play.value("params").toObject().value("rect").toObject(), rect);
+
+    // The export hands its pictures over as an array, as the page protocol has it.
+    evaluate("document.querySelector('[data-method=ExportInspectionImageTogether]').click(); true");
+    QVERIFY(waitForCalls(kLoginCalls + 5));
+    QCOMPARE(calls().at(kLoginCalls + 4).value("params").toArray().size(), 3);
+
+    notify(compact(
+        {{"method", "VideoPlayState"},
+         {"params", QJsonObject {{"camera", "Entrance"}, {"playing", true}, {"version", "1.0.0"}}},
+         {"result", true},
+         {"async", false},
+         {"id", 9}}));
+    QVERIFY(waitFor("document.querySelector('[data-field=pluginStatus]').textContent"
+                    " === 'The video plugin 1.0.0 plays Entrance.'"));
     QVERIFY2(m_page->errors.isEmpty(), qPrintable(m_page->errors.join('\n')));
 }
 
