@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMutexLocker>
 #include <QSaveFile>
 
 namespace {
@@ -53,6 +54,12 @@ QString PluginInfoManager::filePath()
 
 int PluginInfoManager::readLocalPluginJson()
 {
+    QMutexLocker lock(&m_mutex);
+    return readFile();
+}
+
+int PluginInfoManager::readFile()
+{
     QFile file(filePath());
     if (!file.open(QIODevice::ReadOnly)) {
         if (file.exists())
@@ -82,7 +89,8 @@ int PluginInfoManager::readLocalPluginJson()
 
 int PluginInfoManager::getPluginInfos(QMap<QString, PluginInfo_t> &infos)
 {
-    if (m_mapPluginInfos.isEmpty() && readLocalPluginJson() != 0)
+    QMutexLocker lock(&m_mutex);
+    if (m_mapPluginInfos.isEmpty() && readFile() != 0)
         return -1;
     for (auto it = m_mapPluginInfos.cbegin(); it != m_mapPluginInfos.cend(); ++it)
         infos.insert(it.key(), it.value());
@@ -91,11 +99,18 @@ int PluginInfoManager::getPluginInfos(QMap<QString, PluginInfo_t> &infos)
 
 int PluginInfoManager::updatePluginInfo(PluginInfo_t info)
 {
+    QMutexLocker lock(&m_mutex);
     m_mapPluginInfos.insert(info.name, info);
-    return saveLocalPluginJson();
+    return writeFile();
 }
 
 int PluginInfoManager::saveLocalPluginJson()
+{
+    QMutexLocker lock(&m_mutex);
+    return writeFile();
+}
+
+int PluginInfoManager::writeFile()
 {
     QJsonArray plugins;
     for (const PluginInfo_t &info : qAsConst(m_mapPluginInfos)) {
@@ -117,5 +132,6 @@ int PluginInfoManager::saveLocalPluginJson()
 
 void PluginInfoManager::reset()
 {
+    QMutexLocker lock(&m_mutex);
     m_mapPluginInfos.clear();
 }

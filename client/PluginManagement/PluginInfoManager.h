@@ -3,6 +3,7 @@
 #include "PluginInfo.h"
 
 #include <QMap>
+#include <QMutex>
 #include <QObject>
 #include <QString>
 
@@ -18,8 +19,9 @@
 // line) and is replaced whole by the next write. Writes go to a new file that then replaces
 // the old one, so a crash while writing leaves the old catalogue or the new one.
 //
-// One object for the process. Thread affinity: the GUI thread, where the updater runs; only
-// the creation of the instance is safe from any thread.
+// One object for the process, safe from any thread: a mutex guards the records and the file.
+// The updater reads it on the GUI thread and records installed packages from the thread that
+// installed them.
 class PluginInfoManager : public QObject
 {
     Q_OBJECT
@@ -46,6 +48,9 @@ public:
 
 private:
     PluginInfoManager() = default;
+    int readFile(); // with m_mutex held
+    int writeFile(); // with m_mutex held
 
+    QMutex m_mutex;
     QMap<QString, PluginInfo_t> m_mapPluginInfos;
 };

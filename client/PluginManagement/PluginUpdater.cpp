@@ -2,7 +2,7 @@
 
 #include "AppStoreRequest.h"
 #include "PluginInfoManager.h"
-#include "PluginPackageInstaller.h"
+#include "PluginInstallThread.h"
 
 #include <Ostmark/archive/DecompressionZip.h>
 #include <Ostmark/config/CBaseInfo.h>
@@ -300,17 +300,30 @@ void PluginUpdater::onDecompressionSuccess(const QString &zipFile, const QString
     if (m_listWaitPlugins.isEmpty())
         return;
     const QString name = m_listWaitPlugins.first().name;
-    PluginPackageInstaller installer(folder, m_strAppDir);
-    const PluginPackageInstaller::Result result = installer.install();
-    if (!result.ok()) {
-        failPackage(QStringLiteral("cannot install %1: %2").arg(zipFile, result.errorString));
+    PluginInfo_t record = m_mapServerPlugins.value(name);
+    record.name = name;
+    auto *install = new PluginInstallThread(record, zipFile, folder, m_strAppDir, this);
+    connect(install, &PluginInstallThread::sgnInstallFinished, this,
+            &PluginUpdater::onInstallFinished);
+    install->start();
+}
+
+void PluginUpdater::onInstallFinished(bool success, const QString &errorString,
+                                      const QStringList &installedFiles)
+{
+    if (sender())
+        sender()->deleteLater();
+    if (m_listWaitPlugins.isEmpty())
+        return;
+    const PluginInfo_t &package = m_listWaitPlugins.first();
+    if (!success) {
+        failPackage(QStringLiteral("cannot install %1: %2").arg(package.name, errorString));
         return;
     }
-    removePackageFiles();
-    LUMO_LOG(4, "installed plugin package %s %s: %s", qUtf8Printable(name),
-             qUtf8Printable(m_listWaitPlugins.first().version),
-             qUtf8Printable(result.installedFiles.join(QStringLiteral(", "))));
-    onPluginInstalled(name);
+    LUMO_LOG(4, "installed plugin package %s %s: %s", qUtf8Printable(package.name),
+             qUtf8Printable(package.version),
+             qUtf8Printable(installedFiles.join(QStringLiteral(", "))));
+    onPluginInstalled(package.name);
 }
 
 void PluginUpdater::onDecompressionFailed(const QString &zipFile, const QString &folder)
@@ -326,9 +339,7 @@ void PluginUpdater::onDecompressionFailed(const QString &zipFile, const QString 
 
 void PluginUpdater::onPluginInstalled(const QString &name)
 {
-    PluginInfo_t record = m_mapServerPlugins.value(name);
-    record.name = name;
-    PluginInfoManager::instance()->updatePluginInfo(record);
+    Q_UNUSED(name) // recorded in the catalogue by the install thread
     if (!m_listWaitPlugins.isEmpty())
         m_listWaitPlugins.removeFirst();
     if (m_listWaitPlugins.isEmpty()) {

@@ -33,7 +33,9 @@ class Network;
 // requests in a row.
 //
 // Thread affinity: the GUI thread, the thread that made it; its request objects call back
-// there. Only the unpacking runs on a thread of its own, reporting back queued.
+// there. The unpacking, and the copying into the program folder with the catalogue record,
+// run on threads of their own and report back queued, so the GUI thread never waits for the
+// disk.
 class PluginUpdater : public QObject, public Common::NetworkListener
 {
     Q_OBJECT
@@ -70,6 +72,8 @@ public slots:
     void onPluginDownloadSuccess(const QString &strFileName);
     void onDecompressionSuccess(const QString &zipFile, const QString &folder);
     void onDecompressionFailed(const QString &zipFile, const QString &folder);
+    void onInstallFinished(bool success, const QString &errorString,
+                           const QStringList &installedFiles);
     void onNotifyWaitUpdatePluginInfo(const QList<PluginInfo_t> &listPluginInfo);
 
 private:

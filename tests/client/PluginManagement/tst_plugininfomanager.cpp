@@ -8,6 +8,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+#include <vector>
+
 // The catalogue "AppPlugin.json" in a program folder of each test's own.
 class tst_PluginInfoManager : public QObject
 {
@@ -222,6 +225,32 @@ private slots:
         QVERIFY(readCatalogue().contains("Brenvik"));
         QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden),
                  QStringList {"AppPlugin.json"});
+    }
+
+    // The install threads record packages while others are read: every record lands in the
+    // file, none is torn.
+    void recordsFromSeveralThreads()
+    {
+        std::vector<std::unique_ptr<QThread>> threads;
+        for (int t = 0; t < 4; ++t) {
+            threads.emplace_back(QThread::create([t] {
+                for (int i = 0; i < 10; ++i)
+                    PluginInfoManager::instance()->updatePluginInfo(
+                        record(QStringLiteral("P%1-%2").arg(t).arg(i), QStringLiteral("1")));
+            }));
+        }
+        for (auto &thread : threads)
+            thread->start();
+        QMap<QString, PluginInfo_t> seen;
+        while (std::any_of(threads.begin(), threads.end(), [](auto &t) { return t->isRunning(); }))
+            catalogue()->getPluginInfos(seen);
+        for (auto &thread : threads)
+            QVERIFY(thread->wait(20000));
+
+        catalogue()->reset();
+        QMap<QString, PluginInfo_t> infos;
+        QCOMPARE(catalogue()->getPluginInfos(infos), 0);
+        QCOMPARE(infos.size(), 40);
     }
 
     void unwritableFileKeepsMemory()
