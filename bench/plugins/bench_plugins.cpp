@@ -1,6 +1,9 @@
 // The app-plugin cycle, with the demo's six plugin packages served by the demo service:
 // 1. the longest GUI-thread stall while the six packages are fetched from the app store,
-//    installed and their plugins loaded into an empty program folder (goal: under 16 ms);
+//    installed and their plugins loaded into an empty program folder (goal: under 16 ms),
+//    as the longest handling of one event on the GUI thread, in wall-clock time and in the
+//    thread's own CPU time (which a busy machine does not inflate), and as the longest gap
+//    between the ticks of a 1 ms timer;
 // 2. the time from the page's "loadAppPluginsNotify" to the modules' plugins active when the
 //    packages are up to date (the app store is still asked), against loading the same six
 //    libraries directly with QPluginLoader on the GUI thread, in the same run.
@@ -11,24 +14,29 @@
 #include <support/DemoServiceProcess.h>
 
 #include <Ostmark/config/CStorePaths.h>
+#include <Ostmark/network/Network.h>
+#include <Ostmark/network/NetworkListener.h>
 #include <Web/CWebBaseMsg.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QPluginLoader>
+#include <QThread>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <vector>
 
 namespace {
 
 constexpr int kRounds = 10;
+constexpr int kColdRounds = 5;
 
 struct Module
 {
@@ -48,11 +56,58 @@ const Module kModules[] = {
 };
 constexpr int kModuleCount = int(sizeof(kModules) / sizeof(kModules[0]));
 
-// The longest time the GUI thread's event loop did not come round to a 1 ms timer.
-class StallMonitor
+double threadCpuMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+// Times every event the GUI thread handles, outermost dispatch only.
+class TimingApplication : public QApplication
 {
 public:
-    StallMonitor()
+    TimingApplication(int &argc, char **argv)
+        : QApplication(argc, argv)
+    { }
+
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        if (m_depth++ > 0 || !m_measuring) {
+            const bool handled = QApplication::notify(receiver, event);
+            --m_depth;
+            return handled;
+        }
+        QElapsedTimer wall;
+        wall.start();
+        const double cpu = threadCpuMs();
+        const bool handled = QApplication::notify(receiver, event);
+        --m_depth;
+        longestWallMs = qMax(longestWallMs, wall.nsecsElapsed() / 1e6);
+        longestCpuMs = qMax(longestCpuMs, threadCpuMs() - cpu);
+        return handled;
+    }
+
+    void startMeasuring()
+    {
+        longestWallMs = longestCpuMs = 0;
+        m_measuring = true;
+    }
+    void stopMeasuring() { m_measuring = false; }
+
+    double longestWallMs = 0;
+    double longestCpuMs = 0;
+
+private:
+    int m_depth = 0;
+    bool m_measuring = false;
+};
+
+// The longest time the GUI thread's event loop did not come round to a 1 ms timer.
+class TickMonitor
+{
+public:
+    TickMonitor()
     {
         m_timer.setTimerType(Qt::PreciseTimer);
         m_timer.setInterval(1);
@@ -117,9 +172,9 @@ std::unique_ptr<QTemporaryDir> programFolder(const QString &store, const QString
     return dir;
 }
 
-// Every module's "loadAppPluginsNotify", as the pages send them; returns when each cycle has
-// ended, or false.
-bool runCycles(PluginLoader &loader, int *failures)
+// The modules' "loadAppPluginsNotify", as the pages send them; returns when each cycle has
+// ended with the module's plugin active, or false.
+bool runCycles(PluginLoader &loader, int first, int count, int *failures)
 {
     int ended = 0;
     *failures = 0;
@@ -128,15 +183,16 @@ bool runCycles(PluginLoader &loader, int *failures)
         ++ended;
         ++*failures;
     });
-    for (const Module &module : kModules) {
+    for (int i = first; i < first + count; ++i) {
+        const Module &module = kModules[i];
         Web::CWebBaseMsg msg;
         msg.strMethod = QStringLiteral("loadAppPluginsNotify");
         msg.strParam = QStringLiteral(R"({"veskId":"%1","menuPath":"%2"})")
                            .arg(QLatin1String(module.veskId), QLatin1String(module.menuPath));
         loader.onRPCCall(&msg);
     }
-    const bool done = waitFor(
-        [&] { return ended == kModuleCount && loader.activePluginFiles().size() == kModuleCount; });
+    const bool done
+        = waitFor([&] { return ended == count && loader.activePluginFiles().size() >= count; });
     QObject::disconnect(success);
     QObject::disconnect(failure);
     return done;
@@ -148,7 +204,7 @@ int main(int argc, char *argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    TimingApplication app(argc, argv);
 
     DemoServiceProcess service;
     if (!service.start(
@@ -157,80 +213,121 @@ int main(int argc, char *argv[])
         return 1;
     }
     const QString store = service.url(QStringLiteral("/hot/product/getPcMobileApp")).toString();
+    // The main web view stands in: shown and painted once, as the client's is long before
+    // any plugin loads (the font database and the backing store are set up by then).
     QWidget view;
     view.resize(1280, 800);
+    view.show();
+    waitFor([&view] { return view.isVisible(); });
+    view.grab();
+    // The client has asked the version service before any plugin loads: the network stack
+    // of the GUI thread is up.
+    {
+        struct Listener : Common::NetworkListener
+        {
+            bool done = false;
+            void onNetworkData(const QByteArray &, const QString &) override { }
+            void onNetworkFinished(const QString &) override { done = true; }
+            void onNetworkError(Common::NetworkError, const QString &, const QString &) override
+            {
+                done = true;
+            }
+        } listener;
+        Common::Network version(QStringLiteral("queryClientVersion"));
+        version.registerObject(&listener);
+        version.setRequestUrl(service.url(QStringLiteral("/client/version")).toString());
+        version.getRequest();
+        waitFor([&listener] { return listener.done; });
+        version.deregisterObject(&listener);
+    }
 
     // 1. From an empty program folder: six downloads, installs and loads.
-    StallMonitor stalls;
-    std::unique_ptr<QTemporaryDir> first = programFolder(store, QString());
-    double coldMs = 0;
-    double coldStallMs = 0;
-    {
+    TickMonitor ticks;
+    std::unique_ptr<QTemporaryDir> installed;
+    std::vector<double> coldMs, coldEventMs, coldCpuMs, coldTickMs;
+    for (int round = 0; round < kColdRounds; ++round) {
+        std::unique_ptr<QTemporaryDir> folder = programFolder(store, QString());
         PluginLoader loader;
         loader.setParentWidget(&view);
         int failures = 0;
         QElapsedTimer clock;
         clock.start();
-        stalls.start();
-        const bool done = runCycles(loader, &failures);
-        coldStallMs = stalls.stop();
-        coldMs = clock.nsecsElapsed() / 1e6;
+        ticks.start();
+        app.startMeasuring();
+        const bool done = runCycles(loader, 0, kModuleCount, &failures);
+        app.stopMeasuring();
+        coldTickMs.push_back(ticks.stop());
+        coldMs.push_back(clock.nsecsElapsed() / 1e6);
+        coldEventMs.push_back(app.longestWallMs);
+        coldCpuMs.push_back(app.longestCpuMs);
         if (!done || failures) {
-            std::fprintf(stderr, "the first cycle did not complete (%d failures)\n", failures);
+            std::fprintf(stderr, "a first cycle did not complete (%d failures)\n", failures);
             return 1;
         }
         loader.resetPlugins();
+        installed = std::move(folder);
     }
 
-    // 2. Up to date: the cycle against loading the libraries directly.
-    std::vector<double> cycleMs, directMs, warmStallMs;
+    // 2. Up to date: one module's cycle and all six, against loading the libraries directly.
+    std::vector<double> oneMs, allMs, oneDirectMs, allDirectMs;
     for (int round = 0; round < kRounds; ++round) {
-        std::unique_ptr<QTemporaryDir> folder = programFolder(store, first->path());
-        {
+        for (int count : {1, kModuleCount}) {
+            std::unique_ptr<QTemporaryDir> folder = programFolder(store, installed->path());
             PluginLoader loader;
             loader.setParentWidget(&view);
             int failures = 0;
             QElapsedTimer clock;
             clock.start();
-            stalls.start();
-            const bool done = runCycles(loader, &failures);
-            warmStallMs.push_back(stalls.stop());
-            cycleMs.push_back(clock.nsecsElapsed() / 1e6);
+            const bool done = runCycles(loader, 1, count == 1 ? 1 : count - 1, &failures)
+                && (count == 1 || runCycles(loader, 0, 1, &failures));
+            (count == 1 ? oneMs : allMs).push_back(clock.nsecsElapsed() / 1e6);
             if (!done || failures) {
                 std::fprintf(stderr, "an up-to-date cycle did not complete\n");
                 return 1;
             }
             loader.resetPlugins();
-        }
 
-        std::unique_ptr<QTemporaryDir> direct = programFolder(store, first->path());
-        QElapsedTimer clock;
-        clock.start();
-        int loaded = 0;
-        for (const Module &module : kModules) {
-            QPluginLoader plugin(
-                direct->filePath(PluginLoader::platformFileName(QLatin1String(module.file))));
-            if (qobject_cast<AppPlugin::IAppPlugin *>(plugin.instance()))
-                ++loaded;
-        }
-        directMs.push_back(clock.nsecsElapsed() / 1e6);
-        if (loaded != kModuleCount) {
-            std::fprintf(stderr, "QPluginLoader loaded %d of %d\n", loaded, kModuleCount);
-            return 1;
+            std::unique_ptr<QTemporaryDir> direct = programFolder(store, installed->path());
+            clock.restart();
+            int loaded = 0;
+            for (int i = 0; i < count; ++i) {
+                QPluginLoader plugin(direct->filePath(PluginLoader::platformFileName(
+                    QLatin1String(kModules[(i + 1) % kModuleCount].file))));
+                if (qobject_cast<AppPlugin::IAppPlugin *>(plugin.instance()))
+                    ++loaded;
+            }
+            (count == 1 ? oneDirectMs : allDirectMs).push_back(clock.nsecsElapsed() / 1e6);
+            if (loaded != count) {
+                std::fprintf(stderr, "QPluginLoader loaded %d of %d\n", loaded, count);
+                return 1;
+            }
         }
     }
     ConfigInfo::CStorePaths::setProgramFolder(QString());
 
-    std::printf("Six plugin packages fetched, installed and loaded: %.1f ms\n", coldMs);
-    std::printf("  longest GUI-thread stall meanwhile: %.2f ms (goal: under 16 ms)\n", coldStallMs);
-    std::printf("Up to date, loadAppPluginsNotify to the six plugins active (median of %d): "
-                "%.1f ms, longest GUI stall %.2f ms\n",
-                kRounds, bench::median(cycleMs),
-                *std::max_element(warmStallMs.begin(), warmStallMs.end()));
-    std::printf("Baseline, the six libraries loaded directly with QPluginLoader on the GUI "
-                "thread (median of %d): %.1f ms\n",
-                kRounds, bench::median(directMs));
-    std::printf("Ratio, plugin cycle / direct load: %.2f\n",
-                bench::median(cycleMs) / bench::median(directMs));
+    double load[3] = {0, 0, 0};
+    if (FILE *file = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(file, "%lf %lf %lf", &load[0], &load[1], &load[2]) != 3)
+            load[0] = 0;
+        std::fclose(file);
+    }
+    std::printf("Machine load average %.1f over %d cores\n", load[0], QThread::idealThreadCount());
+    std::printf("Six packages fetched, installed and loaded (median of %d): %.0f ms\n", kColdRounds,
+                bench::median(coldMs));
+    std::printf("  longest GUI-thread event: %.2f ms wall, %.2f ms of the thread's CPU; longest "
+                "1 ms timer gap %.2f ms (medians over the rounds; goal: under 16 ms)\n",
+                bench::median(coldEventMs), bench::median(coldCpuMs), bench::median(coldTickMs));
+    std::printf("  worst round: %.2f ms wall, %.2f ms CPU, %.2f ms timer gap\n",
+                *std::max_element(coldEventMs.begin(), coldEventMs.end()),
+                *std::max_element(coldCpuMs.begin(), coldCpuMs.end()),
+                *std::max_element(coldTickMs.begin(), coldTickMs.end()));
+    std::printf("Up to date, loadAppPluginsNotify to the plugins active (medians of %d):\n",
+                kRounds);
+    std::printf("  one module: %.1f ms, QPluginLoader directly: %.2f ms, ratio %.1f\n",
+                bench::median(oneMs), bench::median(oneDirectMs),
+                bench::median(oneMs) / bench::median(oneDirectMs));
+    std::printf("  six modules: %.1f ms, QPluginLoader directly: %.2f ms, ratio %.1f\n",
+                bench::median(allMs), bench::median(allDirectMs),
+                bench::median(allMs) / bench::median(allDirectMs));
     return 0;
 }
