@@ -33,7 +33,8 @@ void AlarmBall::placeAtEdge()
 {
     if (!parentWidget())
         return;
-    move(parentWidget()->width() - width() - kEdge, parentWidget()->height() * 3 / 4);
+    // At the right edge, above the cards the other plugins show in the corner.
+    move(parentWidget()->width() - width() - kEdge, parentWidget()->height() * 2 / 5);
     raise();
 }
 

@@ -1,9 +1,7 @@
 #include "PanelCard.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
-#include <QPushButton>
 #include <QVBoxLayout>
 #include <QVariant>
 
@@ -11,7 +9,8 @@ namespace {
 
 constexpr int kWidth = 320;
 constexpr int kMargin = 16;
-constexpr int kBottomClearance = 48; // the page's status bar
+constexpr int kBottomClearance = 72; // the page's status bar
+constexpr int kRowPitch = 124; // more than a card with two lines of text
 
 const char *const kStyle = R"(
 QFrame#%1 { background: #ffffff; border: 1px solid #d9dde8; border-radius: 8px; }
@@ -19,13 +18,6 @@ QLabel { border: none; background: transparent; color: #4a5064; }
 QLabel#cardTitle { color: #1f2433; font-weight: bold; }
 QProgressBar { border: none; background: #e8ebf3; border-radius: 3px; max-height: 6px; }
 QProgressBar::chunk { background: #3a5ce1; border-radius: 3px; }
-QPushButton { border: 1px solid #c9cfdd; border-radius: 4px; padding: 4px 12px;
-              background: #ffffff; color: #1f2433; }
-QPushButton:hover { background: #f2f4f8; }
-QPushButton[primary="true"] { border: none; background: #3a5ce1; color: #ffffff; }
-QPushButton[primary="true"]:hover { background: #4d72e8; }
-QPushButton[danger="true"] { border: none; background: #d9483b; color: #ffffff; }
-QPushButton[danger="true"]:hover { background: #e35d51; }
 )";
 
 } // namespace
@@ -35,7 +27,6 @@ PanelCard::PanelCard(const QString &objectName, QWidget *parent)
     , m_pTitle(new QLabel(this))
     , m_pText(new QLabel(this))
     , m_pProgress(new QProgressBar(this))
-    , m_pButtons(new QHBoxLayout())
 {
     setObjectName(objectName);
     setProperty("korvelFloating", true); // above the plugins' module panels
@@ -46,8 +37,6 @@ PanelCard::PanelCard(const QString &objectName, QWidget *parent)
     m_pProgress->setTextVisible(false);
     m_pProgress->setRange(0, 100);
     m_pProgress->hide();
-    m_pButtons->addStretch(1);
-    m_pButtons->setSpacing(8);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 14, 16, 14);
@@ -55,7 +44,6 @@ PanelCard::PanelCard(const QString &objectName, QWidget *parent)
     layout->addWidget(m_pTitle);
     layout->addWidget(m_pText);
     layout->addWidget(m_pProgress);
-    layout->addLayout(m_pButtons);
     setFixedWidth(kWidth);
 }
 
@@ -67,33 +55,34 @@ void PanelCard::setTitle(const QString &title)
 void PanelCard::setText(const QString &text)
 {
     m_pText->setText(text);
-    adjustSize();
+    fitHeight();
 }
 
 void PanelCard::setProgress(int percent)
 {
-    m_pProgress->setVisible(percent >= 0);
+    const bool visible = percent >= 0;
     m_pProgress->setValue(qBound(0, percent, 100));
+    if (m_pProgress->isVisibleTo(this) != visible) {
+        m_pProgress->setVisible(visible);
+        fitHeight();
+    }
 }
 
-QPushButton *PanelCard::addButton(const QString &text, const QString &objectName, bool primary)
+void PanelCard::fitHeight()
 {
-    auto *button = new QPushButton(text, this);
-    button->setObjectName(objectName);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setProperty("primary", primary);
-    m_pButtons->addWidget(button);
-    adjustSize();
-    return button;
+    // The wrapped text decides the height at the card's fixed width.
+    layout()->activate();
+    resize(width(), layout()->totalHeightForWidth(width()));
 }
 
 void PanelCard::placeAtCorner(int row)
 {
-    adjustSize();
+    fitHeight();
     if (!parentWidget())
         return;
+    // Rows of a fixed pitch, so that cards of the plugins never cover each other.
     const QSize area = parentWidget()->size();
     move(area.width() - width() - kMargin,
-         area.height() - kBottomClearance - (height() + kMargin) * (row + 1));
+         area.height() - kBottomClearance - kMargin - height() - row * kRowPitch);
     raise();
 }
