@@ -3,7 +3,7 @@
 //    installed and their plugins loaded into an empty program folder (goal: under 16 ms),
 //    as the longest handling of one event on the GUI thread, in wall-clock time and in the
 //    thread's own CPU time (which a busy machine does not inflate), and as the longest gap
-//    between the ticks of a 1 ms timer;
+//    between the ticks of a 1 ms timer; against the same event loop left idle as long;
 // 2. the time from the page's "loadAppPluginsNotify" to the modules' plugins active when the
 //    packages are up to date (the app store is still asked), against loading the same six
 //    libraries directly with QPluginLoader on the GUI thread, in the same run.
@@ -268,6 +268,20 @@ int main(int argc, char *argv[])
         installed = std::move(folder);
     }
 
+    // Baseline of 1: the same event loop doing nothing for as long as a round took. On a busy
+    // machine its gaps are the machine's, not the plugins'.
+    std::vector<double> idleTickMs, idleEventMs;
+    for (int round = 0; round < kColdRounds; ++round) {
+        ticks.start();
+        app.startMeasuring();
+        QElapsedTimer idle;
+        idle.start();
+        waitFor([&] { return idle.elapsed() >= qint64(bench::median(coldMs)); });
+        app.stopMeasuring();
+        idleTickMs.push_back(ticks.stop());
+        idleEventMs.push_back(app.longestWallMs);
+    }
+
     // 2. Up to date: one module's cycle and all six, against loading the libraries directly.
     std::vector<double> oneMs, allMs, oneDirectMs, allDirectMs;
     for (int round = 0; round < kRounds; ++round) {
@@ -321,6 +335,9 @@ int main(int argc, char *argv[])
                 *std::max_element(coldEventMs.begin(), coldEventMs.end()),
                 *std::max_element(coldCpuMs.begin(), coldCpuMs.end()),
                 *std::max_element(coldTickMs.begin(), coldTickMs.end()));
+    std::printf("  baseline, the idle event loop for as long: longest event %.2f ms, longest timer "
+                "gap %.2f ms\n",
+                bench::median(idleEventMs), bench::median(idleTickMs));
     std::printf("Up to date, loadAppPluginsNotify to the plugins active (medians of %d):\n",
                 kRounds);
     std::printf("  one module: %.1f ms, QPluginLoader directly: %.2f ms, ratio %.1f\n",
