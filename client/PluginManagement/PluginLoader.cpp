@@ -522,7 +522,13 @@ QList<IAppPlugin *> PluginLoader::activateMenuPlugins(const QString &menuPath)
 {
     const bool intercom = intercomAllowed();
     QMutexLocker lock(&m_mutex);
-    if (menuPath == m_strCurMenuPath)
+    // The same module again changes nothing, unless one of its plugins has loaded since.
+    bool newlyLoaded = false;
+    for (const AppPluginLoadStatus_t &status : m_mapLoadStatus.value(menuPath)) {
+        IAppPlugin *plugin = m_mapLoadedPlugins.value(status.fileName);
+        newlyLoaded = newlyLoaded || (plugin && !m_listActivePlugins.contains(plugin));
+    }
+    if (menuPath == m_strCurMenuPath && !newlyLoaded)
         return m_listActivePlugins;
     addMenuPathPlugins(menuPath);
     addMenuPathPlugins(kMsgCenterPath);

@@ -274,7 +274,8 @@ private slots:
     }
 
     // A module switch keeps a failed load as it is; the next update cycle of the module
-    // loads what has been installed since.
+    // loads what has been installed since (the toolbar's switch message can come before the
+    // module's package is installed).
     void updateCycleRetriesFailedLoads()
     {
         Fixture f;
@@ -290,9 +291,14 @@ private slots:
         QTRY_COMPARE(success.count(), 1);
         QVERIFY(f.loader->loadedPluginFiles().isEmpty());
 
+        // A switch makes it the current module before its package is in; the plugin loaded
+        // by the cycle that follows still joins the active ones.
+        f.send(QStringLiteral("NotifySwitchMoudle"),
+               QStringLiteral(R"({"menuPath":"/client/VideoIntercom"})"));
         f.loader->loadAppPluginByMenuPath(kIntercom);
         QTRY_COMPARE(success.count(), 2);
         QCOMPARE(f.loader->loadedPluginFiles(), QStringList {"Corrin.dll"});
+        QCOMPARE(f.loader->activePluginFiles(), QStringList {"Corrin.dll"});
     }
 
     // A page's "loadAppPluginsNotify": an id is recorded with the first path it comes with;
