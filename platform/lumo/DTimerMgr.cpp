@@ -55,6 +55,7 @@ bool DTimerMgr::StopTimer(unsigned int timerId)
     if (it == m_timers.end())
         return false;
     it->second.armed = false;
+    m_wake.notify_all();
     return true;
 }
 
@@ -63,6 +64,8 @@ bool DTimerMgr::DestroyTimer(unsigned int timerId)
     std::unique_lock<std::mutex> lock(m_mutex);
     if (m_timers.erase(timerId) == 0)
         return false;
+    // The thread may be asleep until this timer's time: let it choose again.
+    m_wake.notify_all();
     if (std::this_thread::get_id() != m_thread.get_id())
         m_callDone.wait(lock, [&] { return m_firing != timerId; });
     return true;
@@ -81,8 +84,11 @@ void DTimerMgr::run()
             m_wake.wait(lock);
             continue;
         }
-        if (Clock::now() < next->second.due) {
-            m_wake.wait_until(lock, next->second.due);
+        // A copy: wait_until reads its argument again after waking, and DestroyTimer may
+        // have erased the entry meanwhile.
+        const Clock::time_point due = next->second.due;
+        if (Clock::now() < due) {
+            m_wake.wait_until(lock, due);
             continue; // the set may have changed while waiting
         }
         next->second.armed = false;

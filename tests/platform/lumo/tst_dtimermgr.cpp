@@ -68,6 +68,27 @@ private slots:
         QVERIFY(!mgr.StartTimer(b, 1));
         QCOMPARE(mgr.CreateTimer(nullptr), 0u);
     }
+
+    // The thread waits for the earliest timer; destroying that one while it waits must not
+    // leave the thread holding the erased entry (AddressSanitizer reported the wait reading
+    // the freed node), and the later timer still fires on time.
+    void destroyingTheTimerTheThreadWaitsFor()
+    {
+        lumo::DTimerMgr mgr;
+        CountingHandler early, late;
+        const unsigned int a = mgr.CreateTimer(&early);
+        const unsigned int b = mgr.CreateTimer(&late);
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(mgr.StartTimer(a, 300));
+        QVERIFY(mgr.StartTimer(b, 1000));
+        QTest::qWait(50); // the thread is now asleep until a's time
+        QVERIFY(mgr.DestroyTimer(a));
+        QTRY_COMPARE_WITH_TIMEOUT(late.calls.load(), 1, 5000);
+        QVERIFY(clock.elapsed() >= 990);
+        QCOMPARE(early.calls.load(), 0);
+        mgr.DestroyTimer(b);
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_DTimerMgr)
