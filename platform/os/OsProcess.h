@@ -11,6 +11,11 @@ struct ProcessEntry
 {
     qint64 pid = 0;
     QString exeName; // executable file name without folder, as the platform spells it
+    // The executable's absolute path; empty where the system does not tell (processes of
+    // other users, for a caller without the right to look at them).
+    QString exePath;
+    qint64 parentPid = 0;
+    bool ownedByCurrentUser = false; // runs as the user of the calling process
 };
 
 // Processes of this machine. Any thread.
@@ -19,9 +24,12 @@ class KORVELOS_EXPORT OsProcess
 public:
     static QList<ProcessEntry> list();
     static bool terminate(qint64 pid, int exitCode = 0);
-    // Ends every process whose executable file name is exactly exeFileName, except the
-    // calling process. Returns how many were ended.
+    // Ends every process of the calling user whose executable file name is exactly
+    // exeFileName, except the calling process. Returns how many were ended.
     static int terminateByName(const QString &exeFileName);
+    // True when the entry's executable lies directly in folder (compared after resolving
+    // links), so a program of the same name elsewhere never matches.
+    static bool runsFrom(const ProcessEntry &entry, const QString &folder);
     // "Update" -> "Update.exe" on Windows, "Update" elsewhere.
     static QString executableFileName(const QString &baseName);
     static qint64 currentPid();

@@ -11,22 +11,43 @@ namespace os {
 
 namespace {
 
-// The executable's base name: from /proc/<pid>/exe, else from the command line (the kernel's
-// "comm" is cut at 15 characters and would match names that only start the same).
-QString exeNameOf(const QString &procDir)
+// The executable's path from /proc/<pid>/exe; empty when the link cannot be read (another
+// user's process).
+QString exePathOf(const QString &procDir)
 {
     QString target = QFile::symLinkTarget(procDir + QStringLiteral("/exe"));
-    if (!target.isEmpty()) {
-        const QString deleted = QStringLiteral(" (deleted)");
-        if (target.endsWith(deleted))
-            target.chop(deleted.size());
-        return QFileInfo(target).fileName();
-    }
+    const QString deleted = QStringLiteral(" (deleted)");
+    if (target.endsWith(deleted))
+        target.chop(deleted.size());
+    return target;
+}
+
+// The executable's base name: from its path, else from the command line (the kernel's "comm"
+// is cut at 15 characters and would match names that only start the same).
+QString exeNameOf(const QString &procDir, const QString &exePath)
+{
+    if (!exePath.isEmpty())
+        return QFileInfo(exePath).fileName();
     QFile cmdline(procDir + QStringLiteral("/cmdline"));
     if (!cmdline.open(QIODevice::ReadOnly))
         return QString();
     const QByteArray argv0 = cmdline.read(4096).split('\0').value(0);
     return QFileInfo(QString::fromLocal8Bit(argv0)).fileName();
+}
+
+// The parent and the real user id from /proc/<pid>/status.
+void readStatus(const QString &procDir, ProcessEntry *entry)
+{
+    QFile status(procDir + QStringLiteral("/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray ownUid = QByteArray::number(::getuid());
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("PPid:"))
+            entry->parentPid = line.mid(5).trimmed().toLongLong();
+        else if (line.startsWith("Uid:"))
+            entry->ownedByCurrentUser = line.mid(4).simplified().split(' ').value(0) == ownUid;
+    }
 }
 
 } // namespace
@@ -40,9 +61,15 @@ QList<ProcessEntry> OsProcess::list()
         const qint64 pid = name.toLongLong(&isPid);
         if (!isPid)
             continue;
-        const QString exe = exeNameOf(QStringLiteral("/proc/") + name);
-        if (!exe.isEmpty())
-            entries.append({pid, exe});
+        const QString procDir = QStringLiteral("/proc/") + name;
+        ProcessEntry entry;
+        entry.pid = pid;
+        entry.exePath = exePathOf(procDir);
+        entry.exeName = exeNameOf(procDir, entry.exePath);
+        if (entry.exeName.isEmpty())
+            continue;
+        readStatus(procDir, &entry);
+        entries.append(entry);
     }
     return entries;
 }

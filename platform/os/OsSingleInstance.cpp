@@ -1,12 +1,19 @@
 #include "OsSingleInstance.h"
 
+#include "OsUser.h"
+
 #include <QSharedMemory>
 
 namespace os {
 
 OsSingleInstance::OsSingleInstance(const QString &key)
-    : m_memory(std::make_unique<QSharedMemory>(key))
+    : m_memory(std::make_unique<QSharedMemory>(userKey(key)))
 { }
+
+QString OsSingleInstance::userKey(const QString &key)
+{
+    return key + QLatin1Char('-') + OsUser::currentUserId();
+}
 
 OsSingleInstance::~OsSingleInstance() = default;
 

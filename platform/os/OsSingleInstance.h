@@ -11,12 +11,16 @@ class QSharedMemory;
 namespace os {
 
 // The single-instance segment: a named shared-memory block held while the program runs.
+// The segment's name carries the user id as well as the key, so each user of the machine
+// has an instance of their own (on Windows the name is local to the login session besides).
 // A segment left behind by a holder that crashed does not block the next start.
 // GUI thread only.
 class KORVELOS_EXPORT OsSingleInstance
 {
 public:
     explicit OsSingleInstance(const QString &key);
+    // The name the segment gets for key: key, "-", the current user's id.
+    static QString userKey(const QString &key);
     ~OsSingleInstance();
     OsSingleInstance(const OsSingleInstance &) = delete;
     OsSingleInstance &operator=(const OsSingleInstance &) = delete;

@@ -1,6 +1,9 @@
 #include <os/OsProcess.h>
+#include <support/OtherUser.h>
 
 #include <QtTest>
+
+#include <unistd.h>
 
 class tst_OsProcess : public QObject
 {
@@ -27,6 +30,9 @@ private slots:
         for (const os::ProcessEntry &entry : os::OsProcess::list()) {
             if (entry.pid == self) {
                 QCOMPARE(entry.exeName, myName);
+                QCOMPARE(entry.exePath, QCoreApplication::applicationFilePath());
+                QCOMPARE(entry.parentPid, qint64(::getppid()));
+                QVERIFY(entry.ownedByCurrentUser);
                 found = true;
             }
         }
@@ -54,6 +60,78 @@ private slots:
 
         QVERIFY(os::OsProcess::terminate(longer.processId()));
         QVERIFY(longer.waitForFinished(5000));
+    }
+
+    // Another user's process of the same name is neither ours nor ended, even for root.
+    void neverEndsAnotherUsersProcess()
+    {
+        const QString reason = korveltest::OtherUser::unavailableReason();
+        if (!reason.isEmpty())
+            QSKIP(qPrintable(reason));
+        QTemporaryDir shared; // readable by the other user
+        QVERIFY(QFile::setPermissions(shared.path(),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                          | QFile::ReadOther | QFile::ExeOther));
+        const QString name = QStringLiteral("korvel-shared-sleeper");
+        const QString program = shared.filePath(name);
+        QVERIFY(QFile::copy(QStringLiteral("/bin/sleep"), program));
+        QVERIFY(QFile::setPermissions(
+            program, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
+        QProcess theirs;
+        theirs.start(korveltest::OtherUser::program(),
+                     korveltest::OtherUser::arguments(program, {QStringLiteral("60")}));
+        QVERIFY(theirs.waitForStarted());
+        // setpriv replaces itself with the program: wait until the process runs it.
+        os::ProcessEntry seen;
+        QTRY_VERIFY([&] {
+            for (const os::ProcessEntry &entry : os::OsProcess::list()) {
+                if (entry.pid == theirs.processId() && entry.exeName == name) {
+                    seen = entry;
+                    return true;
+                }
+            }
+            return false;
+        }());
+        QVERIFY(!seen.ownedByCurrentUser);
+
+        QCOMPARE(os::OsProcess::terminateByName(name), 0);
+        QVERIFY(!theirs.waitForFinished(200));
+        QCOMPARE(theirs.state(), QProcess::Running);
+        theirs.kill();
+        theirs.waitForFinished();
+    }
+
+    // Only the program of the given folder matches, not one of the same name elsewhere, also
+    // when the folder is named through a link.
+    void runsFromTheGivenFolderOnly()
+    {
+        QTemporaryDir here, elsewhere;
+        const QString name = QStringLiteral("korvel-folder-sleeper");
+        QProcess mine, other;
+        for (auto [dir, process] : {std::pair(&here, &mine), std::pair(&elsewhere, &other)}) {
+            const QString program = dir->filePath(name);
+            QVERIFY(QFile::copy(QStringLiteral("/bin/sleep"), program));
+            QFile::setPermissions(program, QFile::ReadOwner | QFile::ExeOwner);
+            process->start(program, {QStringLiteral("60")});
+            QVERIFY(process->waitForStarted());
+        }
+        const QString link = m_dir.filePath(QStringLiteral("here-link"));
+        QVERIFY(QFile::link(here.path(), link));
+
+        QList<qint64> matched, matchedThroughLink;
+        for (const os::ProcessEntry &entry : os::OsProcess::list()) {
+            if (os::OsProcess::runsFrom(entry, here.path()))
+                matched << entry.pid;
+            if (os::OsProcess::runsFrom(entry, link))
+                matchedThroughLink << entry.pid;
+        }
+        QCOMPARE(matched, QList<qint64>({mine.processId()}));
+        QCOMPARE(matchedThroughLink, matched);
+        QVERIFY(!os::OsProcess::runsFrom(os::ProcessEntry(), here.path()));
+        mine.kill();
+        other.kill();
+        mine.waitForFinished();
+        other.waitForFinished();
     }
 
     void neverEndsTheCaller()

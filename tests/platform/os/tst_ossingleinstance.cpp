@@ -1,4 +1,5 @@
 #include <os/OsSingleInstance.h>
+#include <support/OtherUser.h>
 
 #include <QtTest>
 
@@ -10,9 +11,15 @@ class tst_OsSingleInstance : public QObject
 
     QString m_key;
 
-    bool startHolder(QProcess &holder, QByteArray *answer)
+    // The holder runs as this user, or as the second local user.
+    bool startHolder(QProcess &holder, QByteArray *answer, bool asOtherUser = false)
     {
-        holder.start(QStringLiteral(KORVEL_TEST_BIN_DIR "/instance_holder"), {m_key});
+        const QString program = QStringLiteral(KORVEL_TEST_BIN_DIR "/instance_holder");
+        if (asOtherUser)
+            holder.start(korveltest::OtherUser::program(),
+                         korveltest::OtherUser::arguments(program, {m_key}));
+        else
+            holder.start(program, {m_key});
         if (!holder.waitForStarted(10000))
             return false;
         if (!holder.waitForReadyRead(10000))
@@ -64,6 +71,36 @@ private slots:
         QVERIFY(startHolder(third, &answer));
         QCOMPARE(answer, QByteArray("refused"));
         third.waitForFinished();
+    }
+
+    // Each user has an instance of their own: a live holder of another user blocks nobody
+    // here, and ours does not block theirs.
+    void otherUsersHoldTheirOwn()
+    {
+        const QString reason = korveltest::OtherUser::unavailableReason();
+        if (!reason.isEmpty())
+            QSKIP(qPrintable(reason));
+        QProcess theirs;
+        QByteArray answer;
+        QVERIFY(startHolder(theirs, &answer, true));
+        QCOMPARE(answer, QByteArray("held"));
+
+        os::OsSingleInstance mine(m_key);
+        QVERIFY2(mine.create(), qPrintable(mine.errorString()));
+
+        QProcess theirSecond;
+        QVERIFY(startHolder(theirSecond, &answer, true));
+        QCOMPARE(answer, QByteArray("refused"));
+        theirSecond.waitForFinished();
+        theirs.kill();
+        theirs.waitForFinished();
+
+        // The other way round: ours first, then theirs.
+        QProcess theirNext;
+        QVERIFY(startHolder(theirNext, &answer, true));
+        QCOMPARE(answer, QByteArray("held"));
+        theirNext.kill();
+        theirNext.waitForFinished();
     }
 
     void releaseLetsTheNextIn()
