@@ -62,6 +62,13 @@ void ZoMessageNotify::setHelperProgram(const QString &filePath)
     m_helperProgram = filePath;
 }
 
+void ZoMessageNotify::setRestartDelays(int firstMs, int maxMs)
+{
+    m_firstRestartDelayMs = firstMs;
+    m_maxRestartDelayMs = qMax(firstMs, maxMs);
+    m_nextRestartDelayMs = firstMs;
+}
+
 bool ZoMessageNotify::isHelperConnected() const
 {
     return m_socket && m_socket->state() == QLocalSocket::ConnectedState;
@@ -140,7 +147,7 @@ bool ZoMessageNotify::StartMessageProcess()
     if (!listen() || !launchHelper())
         return false;
     m_wantHelper = true;
-    m_restartsLeft = kMaxRestarts;
+    m_nextRestartDelayMs = m_firstRestartDelayMs;
     return true;
 }
 
@@ -190,17 +197,20 @@ void ZoMessageNotify::onHelperFinished(QProcess *process, int exitCode)
         return;
     m_process = nullptr;
     emit sgnHelperFinished(exitCode);
-    if (!m_wantHelper)
-        return;
-    if (m_restartsLeft <= 0) {
-        LUMO_LOG(6, "notification helper keeps ending; notifications stay queued");
-        m_wantHelper = false;
-        return;
-    }
-    --m_restartsLeft;
-    QTimer::singleShot(kRestartDelayMs, this, [this] {
+    if (m_wantHelper)
+        scheduleRestart();
+}
+
+void ZoMessageNotify::scheduleRestart()
+{
+    // Notifications matter for as long as the client runs: never give up, but a helper that
+    // keeps ending (or cannot be started) is tried less and less often.
+    const int delay = m_nextRestartDelayMs;
+    m_nextRestartDelayMs = qMin(delay * 2, m_maxRestartDelayMs);
+    LUMO_LOG(4, "starting the notification helper again in %d ms", delay);
+    QTimer::singleShot(delay, this, [this] {
         if (m_wantHelper && !m_process && !launchHelper())
-            m_wantHelper = false;
+            scheduleRestart();
     });
 }
 
@@ -240,6 +250,7 @@ void ZoMessageNotify::onReadyRead()
             == QLatin1String(ZoNotifyProtocol::kShown)) {
             const auto id = static_cast<quint64>(message.value(QStringLiteral("id")).toDouble());
             m_unshown.remove(id);
+            m_nextRestartDelayMs = m_firstRestartDelayMs; // this helper works
             emit sgnNotificationShown(id, message.value(QStringLiteral("title")).toString(),
                                       message.value(QStringLiteral("text")).toString());
         }

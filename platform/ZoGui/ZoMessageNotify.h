@@ -19,18 +19,20 @@ namespace ZoGUI {
 // as a small popup near the bottom-right corner of the screen. One per process, owned by the
 // application object. The client listens on a local socket (ZoNotifyProtocol), starts the
 // helper and sends it JSON lines; what is sent before the helper has connected waits and is
-// delivered once it has. A helper that ends without being told to (killed by another
-// client's start-up, crashed) is started again, and the texts it had not reported as shown
-// are sent to the new one.
+// delivered once it has. A helper that ends without being told to (crashed, killed) is
+// started again, after a pause that doubles with each death in a row, and the texts it had
+// not reported as shown are sent to the new one.
 // GUI thread only, except AddTextNotification, which any thread may call.
 class ZOGUI_EXPORT ZoMessageNotify : public QObject
 {
     Q_OBJECT
 
 public:
-    // How often a helper that ends on its own is started again, per StartMessageProcess.
-    static constexpr int kMaxRestarts = 3;
-    static constexpr int kRestartDelayMs = 500;
+    // Pause before starting a helper that ended on its own: the first, doubled with each
+    // further death up to the longest. A helper that has shown a text counts as healthy, and
+    // the next pause is the first again.
+    static constexpr int kFirstRestartDelayMs = 500;
+    static constexpr int kMaxRestartDelayMs = 30000;
     // Texts kept while no helper shows them; beyond this the oldest are dropped.
     static constexpr int kMaxPending = 100;
 
@@ -59,6 +61,8 @@ public:
     // The helper program file; default the program folder's "ZoMessageNotify". Tests run a
     // copy under another name, out of reach of clients that end every helper by name.
     void setHelperProgram(const QString &filePath);
+    // The restart pauses; tests shorten them, the client keeps the defaults above.
+    void setRestartDelays(int firstMs, int maxMs);
 
 signals:
     void sgnHelperConnected();
@@ -72,6 +76,7 @@ private:
     bool listen();
     bool launchHelper();
     void onHelperFinished(QProcess *process, int exitCode);
+    void scheduleRestart();
     void onNewConnection();
     void onReadyRead();
     void onDisconnected();
@@ -90,7 +95,9 @@ private:
     QMap<quint64, QByteArray> m_pending; // text lines waiting for a helper, by id
     QMap<quint64, QByteArray> m_unshown; // text lines sent, not yet reported as shown
     bool m_wantHelper = false; // between a successful start and the quit
-    int m_restartsLeft = 0;
+    int m_firstRestartDelayMs = kFirstRestartDelayMs;
+    int m_maxRestartDelayMs = kMaxRestartDelayMs;
+    int m_nextRestartDelayMs = kFirstRestartDelayMs;
     std::atomic<quint64> m_nextId {1};
 };
 

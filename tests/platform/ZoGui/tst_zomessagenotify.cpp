@@ -126,8 +126,8 @@ private slots:
         QCOMPARE(notify->helperProcessId(), qint64(0));
     }
 
-    // A helper killed from outside (a second client's start-up ends helpers by name) comes
-    // back, and the text it had taken but not shown appears in the new one.
+    // A helper killed from outside comes back, and the text it had taken but not shown appears
+    // in the new one.
     void killedHelperIsReplacedAndNothingIsLost()
     {
 #ifndef Q_OS_UNIX
@@ -157,6 +157,66 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 5000);
         QCOMPARE(finished.at(0).at(0).toInt(), 0);
 #endif
+    }
+
+    // A helper that keeps ending is started again every time, each pause twice the last up to
+    // the longest; once a helper has shown a text, the pauses start short again.
+    void helperKeepsComingBackWithGrowingPauses()
+    {
+        ZoMessageNotify *notify = ZoMessageNotify::instance();
+        notify->setHelperProgram(m_helper);
+        const int first = 50;
+        const int longest = 800;
+        notify->setRestartDelays(first, longest);
+        QElapsedTimer clock;
+        clock.start();
+        qint64 endedAt = 0;
+        QList<qint64> pauses;
+        int connections = 0;
+        const QMetaObject::Connection onEnd = connect(notify, &ZoMessageNotify::sgnHelperFinished,
+                                                      this, [&] { endedAt = clock.elapsed(); });
+        const QMetaObject::Connection onConnect
+            = connect(notify, &ZoMessageNotify::sgnHelperConnected, this, [&] {
+                  if (connections++ > 0)
+                      pauses << clock.elapsed() - endedAt;
+              });
+        QVERIFY(notify->StartMessageProcess());
+        QTRY_COMPARE_WITH_TIMEOUT(connections, 1, 10000);
+
+        // False when the killed helper does not come back within ten seconds.
+        auto killAndWaitForTheNext = [&] {
+            const qint64 pid = notify->helperProcessId();
+            const int before = connections;
+            if (!os::OsProcess::terminate(pid))
+                return false;
+            QDeadlineTimer deadline(10000);
+            while (connections == before && !deadline.hasExpired())
+                QTest::qWait(20);
+            return connections == before + 1 && notify->helperProcessId() != pid;
+        };
+        for (int death = 1; death <= 5; ++death)
+            QVERIFY2(killAndWaitForTheNext(), qPrintable(QStringLiteral("death %1").arg(death)));
+        QCOMPARE(pauses.size(), 5);
+        const QList<int> least {first, 2 * first, 4 * first, 8 * first, longest};
+        for (int i = 0; i < pauses.size(); ++i)
+            QVERIFY2(pauses.at(i) >= least.at(i) * 9 / 10,
+                     qPrintable(QStringLiteral("pause %1 was %2 ms").arg(i).arg(pauses.at(i))));
+
+        QSignalSpy shown(notify, &ZoMessageNotify::sgnNotificationShown);
+        notify->AddTextNotification(QStringLiteral("the helper works"));
+        QVERIFY(shown.wait(10000));
+        QVERIFY(killAndWaitForTheNext());
+        QVERIFY2(pauses.last() < longest,
+                 qPrintable(QStringLiteral("pause after a shown text: %1 ms").arg(pauses.last())));
+        QVERIFY(pauses.last() >= first * 9 / 10);
+
+        disconnect(onEnd);
+        disconnect(onConnect);
+        notify->setRestartDelays(ZoMessageNotify::kFirstRestartDelayMs,
+                                 ZoMessageNotify::kMaxRestartDelayMs);
+        QSignalSpy finished(notify, &ZoMessageNotify::sgnHelperFinished);
+        notify->AbouttoQuitApp();
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 5000);
     }
 
     // It ignores a bad line, stacks popups on the screen and ends with 0 when the client's
