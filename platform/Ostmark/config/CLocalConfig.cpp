@@ -6,7 +6,38 @@
 namespace ConfigInfo {
 
 namespace {
+
 const QString kService = QString::fromLatin1(CLocalConfig::DefaultServiceUrl);
+
+// The keys of the shipped file that decide how the client starts and what it talks to, with
+// the built-in defaults used without them.
+const QList<CSettingsFile::ExpectedKey> &startKeys()
+{
+    static const QList<CSettingsFile::ExpectedKey> keys {
+        {QStringLiteral("Type/Program"), QStringLiteral("KorvelArden")},
+        {QStringLiteral("Type/Language"), QStringLiteral("en")},
+        {QStringLiteral("Skin/Path"), QStringLiteral("Korvel")},
+        {QStringLiteral("Log/Enable"), QStringLiteral("true")},
+        {QStringLiteral("Web/LoginUrl"), kService + QLatin1Char('/')},
+        {QStringLiteral("Web/VersionUrl"), kService + QStringLiteral("/client/version")},
+        {QStringLiteral("Web/PlatformUrl"), kService},
+        {QStringLiteral("Web/WebDlgUrl"), kService + QStringLiteral("/msgcenter.html")},
+        {QStringLiteral("Web/WebUrl"), kService + QLatin1Char('/')},
+        {QStringLiteral("Web/AppStoreUrl"),
+         kService + QStringLiteral("/hot/product/getPcMobileApp")},
+    };
+    return keys;
+}
+
+QString defaultOf(const char *key)
+{
+    for (const CSettingsFile::ExpectedKey &entry : startKeys()) {
+        if (entry.key == QLatin1String(key))
+            return entry.defaultText;
+    }
+    return QString();
+}
+
 } // namespace
 
 CLocalConfig *CLocalConfig::instance()
@@ -33,6 +64,11 @@ quint64 CLocalConfig::changeCount() const
     return m_file->changeCount();
 }
 
+QString CLocalConfig::checkFile() const
+{
+    return m_file->describeProblem(startKeys());
+}
+
 QString CLocalConfig::text(const char *key, const QString &defaultValue) const
 {
     return m_file->value(QLatin1String(key), defaultValue).toString();
@@ -40,17 +76,17 @@ QString CLocalConfig::text(const char *key, const QString &defaultValue) const
 
 QString CLocalConfig::getProgram() const
 {
-    return text("Type/Program", QStringLiteral("KorvelArden"));
+    return text("Type/Program", defaultOf("Type/Program"));
 }
 
 QString CLocalConfig::getLanguage() const
 {
-    return text("Type/Language", QStringLiteral("zh"));
+    return text("Type/Language", defaultOf("Type/Language"));
 }
 
 QString CLocalConfig::getSkinPath() const
 {
-    return text("Skin/Path", QStringLiteral("Korvel"));
+    return text("Skin/Path", defaultOf("Skin/Path"));
 }
 
 bool CLocalConfig::getLogFlag() const
@@ -67,32 +103,32 @@ int CLocalConfig::getOpenGLUse() const
 
 QString CLocalConfig::getLoginUrl() const
 {
-    return text("Web/LoginUrl", kService + QLatin1Char('/'));
+    return text("Web/LoginUrl", defaultOf("Web/LoginUrl"));
 }
 
 QString CLocalConfig::getVersionUrl() const
 {
-    return text("Web/VersionUrl", kService + QStringLiteral("/client/version"));
+    return text("Web/VersionUrl", defaultOf("Web/VersionUrl"));
 }
 
 QString CLocalConfig::getPlatformUrl() const
 {
-    return text("Web/PlatformUrl", kService);
+    return text("Web/PlatformUrl", defaultOf("Web/PlatformUrl"));
 }
 
 QString CLocalConfig::getWebDlgUrl() const
 {
-    return text("Web/WebDlgUrl", kService + QStringLiteral("/msgcenter.html"));
+    return text("Web/WebDlgUrl", defaultOf("Web/WebDlgUrl"));
 }
 
 QString CLocalConfig::getWebUrl() const
 {
-    return text("Web/WebUrl", kService + QLatin1Char('/'));
+    return text("Web/WebUrl", defaultOf("Web/WebUrl"));
 }
 
 QString CLocalConfig::getAppStoreUrl() const
 {
-    return text("Web/AppStoreUrl", kService + QStringLiteral("/hot/product/getPcMobileApp"));
+    return text("Web/AppStoreUrl", defaultOf("Web/AppStoreUrl"));
 }
 
 QString CLocalConfig::getHeartBeartUrl() const

@@ -42,9 +42,13 @@ public:
     // How many writes this process has made to the file: a reader that keeps values derived
     // from it compares the count to see whether they may have changed.
     quint64 changeCount() const;
+    // Empty when the file holds every key the client starts with; otherwise one line naming
+    // the file, what is wrong with it (missing, unreadable, damaged, cut short) and the
+    // built-in defaults used instead.
+    QString checkFile() const;
 
     QString getProgram() const; // default "KorvelArden"
-    QString getLanguage() const; // default "zh"
+    QString getLanguage() const; // default "en" (the Chinese edition ships "zh")
     QString getSkinPath() const; // default "Korvel"
     bool getLogFlag() const; // default true
     int getOpenGLUse() const; // -1 when absent

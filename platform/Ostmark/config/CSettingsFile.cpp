@@ -3,7 +3,9 @@
 #include <lumo/DPrintLog.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QTextCodec>
 
 namespace ConfigInfo {
 
@@ -32,6 +34,55 @@ bool CSettingsFile::write(const std::function<void(QSettings &)> &writer)
 QVariant CSettingsFile::value(const QString &key, const QVariant &defaultValue) const
 {
     return read([&](QSettings &s) { return s.value(key, defaultValue); });
+}
+
+QString CSettingsFile::describeProblem(const QList<ExpectedKey> &expected) const
+{
+    auto defaults = [](const QList<ExpectedKey> &keys) {
+        QStringList texts;
+        for (const ExpectedKey &entry : keys)
+            texts << entry.key + QLatin1Char('=') + entry.defaultText;
+        return texts.join(QStringLiteral(", "));
+    };
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const QString path = m_pathProvider();
+    QFile file(path);
+    if (!file.exists())
+        return QStringLiteral("%1 is missing; using the built-in defaults %2")
+            .arg(path, defaults(expected));
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("%1 cannot be read (%2); using the built-in defaults %3")
+            .arg(path, file.errorString(), defaults(expected));
+    const QByteArray content = file.readAll();
+    if (content.trimmed().isEmpty())
+        return QStringLiteral("%1 is empty; using the built-in defaults %2")
+            .arg(path, defaults(expected));
+    QTextCodec::ConverterState state;
+    QTextCodec::codecForName("UTF-8")->toUnicode(content.constData(), content.size(), &state);
+    QSettings settings(path, QSettings::IniFormat);
+    settings.setIniCodec("UTF-8");
+    QList<ExpectedKey> missing;
+    for (const ExpectedKey &entry : expected) {
+        if (!settings.contains(entry.key))
+            missing << entry;
+    }
+    if (missing.size() == expected.size())
+        return QStringLiteral("%1 is not a settings file (damaged or binary); using the built-in "
+                              "defaults %2")
+            .arg(path, defaults(expected));
+    // Lines QSettings cannot read (a file cut in the middle of a line, stray bytes) are
+    // skipped; what it could read is used.
+    const bool damaged = content.contains('\0') || state.invalidChars > 0
+        || settings.status() != QSettings::NoError;
+    if (missing.isEmpty())
+        return damaged
+            ? QStringLiteral("%1 has lines that are not settings; they are ignored").arg(path)
+            : QString();
+    return QStringLiteral("%1 lacks %2 of its keys (%3); using the defaults %4")
+        .arg(path)
+        .arg(missing.size())
+        .arg(damaged ? QStringLiteral("damaged or cut short") : QStringLiteral("cut short?"))
+        .arg(defaults(missing));
 }
 
 bool CSettingsFile::setValue(const QString &key, const QVariant &value)

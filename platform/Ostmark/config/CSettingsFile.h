@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QSettings>
 #include <QString>
 
@@ -46,6 +47,17 @@ public:
     // Shorthands for one key.
     QVariant value(const QString &key, const QVariant &defaultValue = QVariant()) const;
     bool setValue(const QString &key, const QVariant &value);
+
+    // One key its reader relies on ("Group/Key") and the text of the default used without it.
+    struct ExpectedKey
+    {
+        QString key;
+        QString defaultText;
+    };
+    // Empty when the file holds every expected key. Otherwise one line that names the file,
+    // says what is wrong with it (missing, unreadable, not a settings file, keys missing) and
+    // which defaults are used instead.
+    QString describeProblem(const QList<ExpectedKey> &expected) const;
 
 private:
     std::function<QString()> m_pathProvider;

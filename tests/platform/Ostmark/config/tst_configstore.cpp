@@ -124,6 +124,76 @@ private slots:
         QCOMPARE(CLocalConfig::instance()->getTrustedOrigins(), origins);
     }
 
+    // A file the client cannot use in full is described in one line: which file, what is wrong
+    // and what is used instead. A whole file is not mentioned.
+    void brokenLocalConfigIsDescribed_data()
+    {
+        QTest::addColumn<QByteArray>("content"); // "-" for no file at all
+        QTest::addColumn<QStringList>("expected"); // parts of the line; empty: no line
+
+        QFile shippedFile(
+            QStringLiteral(KORVEL_SOURCE_DIR "/platform/Ostmark/defaults/Localcfg.ini"));
+        QVERIFY(shippedFile.open(QIODevice::ReadOnly));
+        const QByteArray shipped = shippedFile.readAll();
+        QByteArray binary;
+        for (int i = 0; i < 512; ++i)
+            binary.append(char((i * 73 + 11) % 256));
+
+        QTest::newRow("shipped") << shipped << QStringList();
+        QTest::newRow("missing") << QByteArray("-")
+                                 << QStringList {"is missing", "Type/Language=en",
+                                                 "Web/LoginUrl=http://127.0.0.1:18080/"};
+        QTest::newRow("empty") << QByteArray("\n")
+                               << QStringList {"is empty", "Type/Program=KorvelArden"};
+        QTest::newRow("binary") << binary
+                                << QStringList {"not a settings file", "Skin/Path=Korvel"};
+        QTest::newRow("cut short")
+            << shipped.left(shipped.indexOf("VersionUrl"))
+            << QStringList {"lacks 5 of its keys",
+                            "Web/VersionUrl=http://127.0.0.1:18080/client/version",
+                            "Web/AppStoreUrl="};
+        QTest::newRow("cut in a line")
+            << shipped.left(shipped.indexOf("VersionUrl") + 7)
+            << QStringList {"lacks 5 of its keys (damaged or cut short)", "Web/WebUrl="};
+        QTest::newRow("stray bytes") << shipped + QByteArray("\n\xff\xfe garbage\n")
+                                     << QStringList {"has lines that are not settings"};
+    }
+
+    void brokenLocalConfigIsDescribed()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QStringList, expected);
+        const QString path = m_programDir->filePath(QStringLiteral("Localcfg.ini"));
+        if (content != "-") {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(content);
+        }
+        const QString line = CLocalConfig::instance()->checkFile();
+        if (expected.isEmpty()) {
+            QVERIFY2(line.isEmpty(), qPrintable(line));
+            return;
+        }
+        QVERIFY2(line.startsWith(path), qPrintable(line));
+        for (const QString &part : expected)
+            QVERIFY2(line.contains(part), qPrintable(line));
+        QVERIFY(!line.contains(QLatin1Char('\n')));
+        // What the line says is used is what the getters give.
+        QCOMPARE(CLocalConfig::instance()->getSkinPath(), QStringLiteral("Korvel"));
+        if (!line.contains(QStringLiteral("has lines")))
+            QCOMPARE(CLocalConfig::instance()->getWebUrl(),
+                     QStringLiteral("http://127.0.0.1:18080/"));
+    }
+
+    // This edition speaks English; the Chinese edition ships "zh" in its own file.
+    void shippedLanguageIsEnglish()
+    {
+        QSettings shipped(
+            QStringLiteral(KORVEL_SOURCE_DIR "/platform/Ostmark/defaults/Localcfg.ini"),
+            QSettings::IniFormat);
+        QCOMPARE(shipped.value(QStringLiteral("Type/Language")).toString(), QStringLiteral("en"));
+    }
+
     void fileValuesWinOverDefaults()
     {
         QFile::copy(QStringLiteral(KORVEL_SOURCE_DIR "/platform/Ostmark/defaults/ClientInfo.ini"),
