@@ -143,6 +143,12 @@ bool ZoCefWebView::Reflush()
     return true;
 }
 
+QString ZoCefWebView::GetUrl() const
+{
+    const QUrl url = m_pPage->url();
+    return (url.isEmpty() ? m_pPage->requestedUrl() : url).toString();
+}
+
 void ZoCefWebView::SetFontFamily(const QString &family)
 {
     QWebEngineSettings *settings = m_pPage->settings();

@@ -70,6 +70,8 @@ public:
     void SendMainNotifyToWeb(const QString &method, const QString &param);
     // Reloads the current page.
     bool Reflush();
+    // The address of the page shown (or being loaded); empty before the first load.
+    QString GetUrl() const;
     void SetFontFamily(const QString &family);
     // Plug-ins on or off; the language tag ("zh-CN", "en") becomes the pages'
     // accept-language (shared by every view of the process).

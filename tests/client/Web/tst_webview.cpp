@@ -135,6 +135,16 @@ class tst_WebView : public QObject
         return evaluate(QStringLiteral("ClientObject.RPCCall(%1)").arg(jsString(call)));
     }
 
+    // Kills the render process of the view's page and waits for the new library widget.
+    static bool killRenderProcess(QCefView *view)
+    {
+        const QPointer<ZoCef::ZoCefWebView> old = view->cefWebView();
+        if (!korveltest::waitUntil([&] { return old->renderProcessPid() > 0; }))
+            return false;
+        return ::kill(pid_t(old->renderProcessPid()), SIGKILL) == 0
+            && korveltest::waitUntil([&] { return view->cefWebView() != old.data(); });
+    }
+
     bool loadPage(CWebViewBase *view, TestPageServer *server = nullptr)
     {
         QSignalSpy loaded(view, &CWebViewBase::sgnLoadSuccess);
@@ -408,6 +418,111 @@ private slots:
             0);
         QVERIFY(korveltest::waitUntil([&] { return !m_listener.calls.isEmpty(); }));
         QCOMPARE(m_listener.calls, QStringList({QStringLiteral("FullScreen  normal")}));
+    }
+
+    // The render process killed ten times in a row: each time the page comes back by itself at
+    // the address it had moved on to, and its calls reach the listeners. The crash-loop window
+    // is shortened so that the kills count as ten separate incidents.
+    void renderProcessDeathReloadsTheLastAddress()
+    {
+        QCefView::setCrashLoopWindow(1);
+        CWebViewBase view(QStringLiteral("Reloaded"));
+        view.resize(300, 200);
+        view.show();
+        RecordingListener listener;
+        view.registerGlobalListener(&listener);
+        QSignalSpy loaded(&view, &CWebViewBase::sgnLoadSuccess);
+        view.setUrl(m_server->url(QStringLiteral("page.html")));
+        QVERIFY(korveltest::waitUntil([&] { return loaded.count() == 1; }));
+        QCefView *cef = view.findChild<QCefView *>();
+        for (int kill = 1; kill <= 10; ++kill) {
+            const QString hash = QStringLiteral("#step%1").arg(kill);
+            evaluateIn(&view, QStringLiteral("location.hash = '%1'; true").arg(hash));
+            QVERIFY(
+                korveltest::waitUntil([&] { return cef->cefWebView()->GetUrl().endsWith(hash); }));
+            QVERIFY2(killRenderProcess(cef), qPrintable(hash));
+            QVERIFY2(korveltest::waitUntil([&] { return loaded.count() == kill + 1; }),
+                     qPrintable(hash));
+            QCOMPARE(evaluateIn(&view, QStringLiteral("location.hash")).toString(), hash);
+            listener.calls.clear();
+            evaluateIn(&view,
+                       QStringLiteral(R"(ClientObject.RPCCall('{"method":"Step","params":{}}'))"));
+            QVERIFY(korveltest::waitUntil([&] { return !listener.calls.isEmpty(); }));
+            QCOMPARE(listener.calls, QStringList({QStringLiteral("Step {}")}));
+        }
+        QCOMPARE(cef->statusPage(), QCefView::StatusPage::None);
+        QCefView::setCrashLoopWindow(QCefView::kCrashLoopWindowMs);
+    }
+
+    // Several deaths within a minute: the view stops reloading and says so, with a link that
+    // loads the address again.
+    void crashLoopEndsOnTheMessagePage()
+    {
+        CWebViewBase view(QStringLiteral("Crashing"));
+        view.resize(300, 200);
+        view.show();
+        QSignalSpy loaded(&view, &CWebViewBase::sgnLoadSuccess);
+        const QString address = m_server->url(QStringLiteral("page.html"));
+        view.setUrl(address);
+        QVERIFY(korveltest::waitUntil([&] { return loaded.count() == 1; }));
+        QCefView *cef = view.findChild<QCefView *>();
+        for (int kill = 1; kill <= QCefView::kCrashLoopCount; ++kill) {
+            QVERIFY(killRenderProcess(cef));
+            if (kill < QCefView::kCrashLoopCount)
+                QVERIFY(korveltest::waitUntil([&] { return loaded.count() == kill + 1; }));
+        }
+        QCOMPARE(cef->statusPage(), QCefView::StatusPage::CrashLoop);
+        QVERIFY(korveltest::waitUntil([&] {
+            return evaluateIn(&view, QStringLiteral("!!document.getElementById('retry')")).toBool();
+        }));
+        const QString text = evaluateIn(&view, QStringLiteral("document.body.innerText")).toString();
+        QVERIFY2(text.contains(QStringLiteral("ended unexpectedly 3 times within a minute")),
+                 qPrintable(text));
+        QCOMPARE(
+            evaluateIn(&view, QStringLiteral("document.getElementById('retry').href")).toString(),
+            address);
+        QCOMPARE(loaded.count(), QCefView::kCrashLoopCount); // the message page is not the owner's
+
+        evaluateIn(&view, QStringLiteral("document.getElementById('retry').click(); true"));
+        QVERIFY(
+            korveltest::waitUntil([&] { return loaded.count() == QCefView::kCrashLoopCount + 1; }));
+        QCOMPARE(cef->statusPage(), QCefView::StatusPage::None);
+        QCOMPARE(evaluateIn(&view, QStringLiteral("location.href")).toString(), address);
+    }
+
+    // A failed load leaves a page that says so and when it is tried again, until the retry
+    // brings the owner's page.
+    void failedLoadSaysSoUntilTheRetry()
+    {
+        QCefView::setReloadDelay(3000);
+        CWebViewBase view(QStringLiteral("Failing"));
+        view.resize(400, 300);
+        view.show();
+        QSignalSpy loaded(&view, &CWebViewBase::sgnLoadSuccess);
+        QSignalSpy progress(&view, &CWebViewBase::loadProgress);
+        m_schemeHandler.failuresLeft = 1;
+        view.setUrl(QStringLiteral("korveltest:page"));
+        QCefView *cef = view.findChild<QCefView *>();
+        QString text;
+        QVERIFY(korveltest::waitUntil([&] {
+            text = evaluateIn(&view, QStringLiteral("document.body ? document.body.innerText : ''"))
+                       .toString();
+            return text.contains(QStringLiteral("could not be loaded"));
+        }));
+        QVERIFY2(text.contains(QStringLiteral("Korvel could not load korveltest:page. It tries "
+                                              "again every 3 seconds.")),
+                 qPrintable(text));
+        QCOMPARE(cef->statusPage(), QCefView::StatusPage::LoadFailed);
+        QVERIFY(loaded.isEmpty());
+        const int progressBefore = progress.count();
+
+        QVERIFY(korveltest::waitUntil([&] { return !loaded.isEmpty(); }));
+        QCOMPARE(loaded.first().first().toBool(), true);
+        QCOMPARE(cef->statusPage(), QCefView::StatusPage::None);
+        QCOMPARE(evaluateIn(&view, QStringLiteral("document.body.innerText")).toString(),
+                 QStringLiteral("served"));
+        QVERIFY(progress.count() > progressBefore);
+        QCefView::setReloadDelay(QCefView::kReloadDelayMs);
     }
 };
 
