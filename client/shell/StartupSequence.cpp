@@ -1,12 +1,14 @@
 #include "StartupSequence.h"
 
 #include "HighDpiChoice.h"
+#include "LeftoverProcesses.h"
 #include "OpenGlChoice.h"
 #include "StartupFolders.h"
 #include "TarnRetailClient.h"
 
 #include <Ostmark/config/CConfig.h>
 #include <Ostmark/config/CLocalConfig.h>
+#include <ZoCefView/ZoCefContext.h>
 #include <ZoGui/ZoFile.h>
 #include <ZoGui/ZoGlobal.h>
 #include <ZoGui/ZoMessageBox.h>
@@ -25,6 +27,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QIcon>
+#include <QLocale>
 #include <QNetworkProxyFactory>
 #include <QSettings>
 #include <QStandardPaths>
@@ -113,6 +116,9 @@ int StartupSequence::run(QApplication &app)
     // when configured, Qt plugins of the program folder, language and style.
     StartupFolders::emptyFolder(m_programDir + QStringLiteral("/tmp"));
     setUpLog();
+    const QString configProblem = CLocalConfig::instance()->checkFile();
+    if (!configProblem.isEmpty())
+        LUMO_LOG(6, "%s", qUtf8Printable(configProblem));
     resolveResourceFolders();
     if (CConfig::instance()->getWebDebug())
         qputenv("QTWEBENGINE_REMOTE_DEBUGGING", "9233");
@@ -122,21 +128,36 @@ int StartupSequence::run(QApplication &app)
     // The processor architecture, for code that reads it from the application object.
     app.setProperty("bIs32Bit",
                     os::OsSystemInfo::is32BitArchitecture(os::OsSystemInfo::nativeArchitecture()));
-    startNotifyHelper();
 
-    // A second client only tells the user and leaves.
+    // Chromium would end the process once the main window makes the browser; say why first.
+    if (ZoCef::ZoCefContext::sandboxRefusesThisUser()) {
+        LUMO_LOG(6,
+                 "started as root with the browser sandbox on, which Chromium refuses; start "
+                 "as a normal user, or set QTWEBENGINE_DISABLE_SANDBOX=1 to run without it");
+        ZoGUI::ZoMessageBox::ShowInformation(
+            nullptr, tr("Notice"),
+            tr("Korvel cannot start as root while the browser sandbox is on. Start it as a "
+               "normal user, or set the environment variable QTWEBENGINE_DISABLE_SANDBOX=1 to "
+               "run it as root without the sandbox."),
+            0x400);
+        return 1;
+    }
+
+    // A second client only tells the user and leaves; it touches no process of the first.
     if (!acquireSingleInstance()) {
         ZoGUI::ZoMessageBox::ShowInformation(nullptr, tr("Notice"), tr("Application had runned!"),
                                              0x400);
         return 0;
     }
-    // From here on this process is the client: crash reports, quit with the last window, a
-    // one-shot web cache reset, and no other process of the same program left running.
+    // From here on this process is the client: crash reports, what an earlier run of this
+    // folder left running, the notification helper, quit with the last window and a one-shot
+    // web cache reset.
     lumo::DExceptionHandler::StartMonitor(
         (m_program + QStringLiteral("ClientDump")).toLocal8Bit().constData());
+    endLeftovers();
+    startNotifyHelper();
     QObject::connect(&app, &QApplication::lastWindowClosed, &app, &QApplication::quit);
     clearWebCacheIfAsked();
-    os::OsProcess::terminateByName(os::OsProcess::executableFileName(m_program));
     // The service is reached directly, whatever proxy the system names.
     QNetworkProxyFactory::setUseSystemConfiguration(false);
     // The single-instance claim is given up as the event loop ends, before the window goes.
@@ -191,11 +212,15 @@ void StartupSequence::loadLanguageAndStyle(QApplication &app)
     const QString language = CLocalConfig::instance()->getLanguage();
     const QString skin = CLocalConfig::instance()->getSkinPath();
     ZoGUI::SetLanguage(language);
+    // Qt's own texts and the browser (which takes its language from the default locale when
+    // it starts) follow the configured language, not the desktop's.
+    QLocale::setDefault(localeOf(language));
     loadTranslations(app, QDir::currentPath() + QStringLiteral("/Language/Language_%1/").arg(language));
     ZoGUI::SetSkinVersion(skin);
     ZoGUI::ZoMessageNotify::instance()->SetParam(
-        {m_programDir + QStringLiteral("/Language/Language_%1/ZoMessageNotify_%1.qm").arg(language)},
-        {QString::fromLatin1(kStyleSkin)}, QStringLiteral("Chinese"));
+        {m_programDir
+         + QStringLiteral("/Language/Language_%1/ZoMessageNotify_%1.qm").arg(language)},
+        {QString::fromLatin1(kStyleSkin)}, QLocale::languageToString(QLocale().language()));
 
     // Windows matches "*.CSS" without regard to case; do the same everywhere.
     const QString cssFolder =
@@ -231,9 +256,23 @@ void StartupSequence::checkIntegrity()
         LUMO_LOG(4, "started without the launcher");
 }
 
+QLocale StartupSequence::localeOf(const QString &language)
+{
+    if (language == QLatin1String("en"))
+        return QLocale(QLocale::English, QLocale::UnitedStates);
+    return QLocale(QLocale::Chinese, QLocale::China);
+}
+
+void StartupSequence::endLeftovers()
+{
+    LeftoverProcesses(m_programDir, QFileInfo(QCoreApplication::applicationFilePath()).fileName(),
+                      os::OsProcess::executableFileName(QLatin1String(kNotifyHelper)),
+                      QCoreApplication::applicationPid())
+        .endAll();
+}
+
 void StartupSequence::startNotifyHelper()
 {
-    os::OsProcess::terminateByName(os::OsProcess::executableFileName(QLatin1String(kNotifyHelper)));
     ZoGUI::ZoMessageNotify *notify = ZoGUI::ZoMessageNotify::instance();
     notify->StartMessageProcess();
     notify->SetMessageNotifyTitle(tr("Title"));

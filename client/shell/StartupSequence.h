@@ -3,6 +3,7 @@
 #include "WmGetObjectFilter.h"
 
 #include <QCoreApplication>
+#include <QLocale>
 #include <QString>
 
 #include <memory>
@@ -30,6 +31,10 @@ public:
     // Everything after the application object; returns the process exit code.
     int run(QApplication &app);
 
+    // The locale of a configured language: English for "en", Chinese otherwise, as the pages'
+    // language tag has it.
+    static QLocale localeOf(const QString &language);
+
 private:
     void writeOpenGlReport(const os::GlDriverStrings &gl, const QString &folder);
     void setUpLog();
@@ -37,6 +42,7 @@ private:
     void loadLanguageAndStyle(QApplication &app);
     void loadTranslations(QApplication &app, const QString &folder);
     void checkIntegrity();
+    void endLeftovers();
     void startNotifyHelper();
     bool acquireSingleInstance();
     void clearWebCacheIfAsked();

@@ -8,6 +8,7 @@
 #include <dialogs/QPublicMsgDlg.h>
 #include <dialogs/StartLoadWidget.h>
 
+#include <Ostmark/config/CClientInfo.h>
 #include <Ostmark/config/CConfig.h>
 #include <Ostmark/config/CLocalConfig.h>
 #include <Ostmark/network/NetworkHelper.h>
@@ -32,7 +33,9 @@
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
+using ConfigInfo::CClientInfo;
 using ConfigInfo::CConfig;
 using ConfigInfo::CLocalConfig;
 
@@ -58,7 +61,7 @@ TarnRetailClient::TarnRetailClient(QWidget *parent) : QMainWindow(parent)
     Web::CWebViewBase::initCefContext(0, 2, false);
     // A frameless window titled with the product's logo name; the page draws its own title bar.
     setCursor(Qt::PointingHandCursor);
-    setWindowTitle(CConfig::instance()->getLogoInfo().strLogoName);
+    updateWindowTitle();
     setWindowFlags(Qt::FramelessWindowHint | Qt::WindowMinimizeButtonHint);
     setAttribute(Qt::WA_QuitOnClose);
     // Every request failure of the process reaches this window.
@@ -91,10 +94,9 @@ TarnRetailClient::TarnRetailClient(QWidget *parent) : QMainWindow(parent)
 
     buildLayout();
 
-    // The start animation, until the main page has loaded.
+    // The start animation, until the main page has loaded; it starts once the window shows.
     m_pStartLoadWidget = new StartLoadWidget(this);
     centreStartLoad();
-    m_pStartLoadWidget->startLoading();
 
     // The services that run while a user is logged in.
     m_pLoginSession = new CLoginSession(this);
@@ -504,4 +506,29 @@ void TarnRetailClient::showEvent(QShowEvent *event)
 {
     setAttribute(Qt::WA_Mapped);
     QMainWindow::showEvent(event);
+    // After this window has been asked to map, so that a window manager stacks the animation
+    // above it and not the other way round.
+    if (m_pStartLoadWidget && !m_pStartLoadWidget->isVisible())
+        QTimer::singleShot(0, this, &TarnRetailClient::showStartLoad);
+}
+
+void TarnRetailClient::showStartLoad()
+{
+    if (!m_pStartLoadWidget || !isVisible())
+        return;
+    // A transient of this window: window managers keep it above the window, also when the
+    // window is raised or activated later.
+    m_pStartLoadWidget->winId();
+    if (QWindow *animation = m_pStartLoadWidget->windowHandle())
+        animation->setTransientParent(windowHandle());
+    centreStartLoad();
+    m_pStartLoadWidget->startLoading();
+    m_pStartLoadWidget->raise();
+}
+
+void TarnRetailClient::updateWindowTitle()
+{
+    // The stored logo name; the product's name until a login has stored one.
+    const QString logoName = CConfig::instance()->getLogoInfo().strLogoName;
+    setWindowTitle(logoName.isEmpty() ? CClientInfo::instance()->getClientName() : logoName);
 }

@@ -86,6 +86,8 @@ private:
     void placeInitialGeometry();
     void applyStyleSheet();
     void removeStartLoad();
+    void showStartLoad();
+    void updateWindowTitle();
     void sendGuideMessage(const QString &method);
     void runExitSequence(ExitTimer timer);
     void finalQuit();

@@ -1,6 +1,7 @@
 #include "ZoCefContext.h"
 
 #include <lumo/DPrintLog.h>
+#include <os/OsUser.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -59,6 +60,15 @@ void ZoCefContext::setDataFolder(const QString &folder)
 QString ZoCefContext::languageTag(int language)
 {
     return language == English ? QStringLiteral("en") : QStringLiteral("zh-CN");
+}
+
+bool ZoCefContext::sandboxRefusesThisUser()
+{
+    if (!os::OsUser::isSuperUser() || qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
+        return false;
+    return !qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS")
+                .split(QLatin1Char(' '), Qt::SkipEmptyParts)
+                .contains(QStringLiteral("--no-sandbox"));
 }
 
 ZoCefContext *ZoCefContext::createInstance(int argc, char *argv[])

@@ -48,6 +48,10 @@ public:
     QString webDataFolder() const { return m_webDataFolder; }
     // The HTTP accept-language of the language: "en" or "zh-CN".
     static QString languageTag(int language);
+    // True when Chromium would end this process as soon as the browser starts: it refuses to
+    // run as root with its sandbox on. QTWEBENGINE_DISABLE_SANDBOX (any value) or
+    // "--no-sandbox" in QTWEBENGINE_CHROMIUM_FLAGS switch the sandbox off.
+    static bool sandboxRefusesThisUser();
 
     ZoCefContext(const ZoCefContext &) = delete;
     ZoCefContext &operator=(const ZoCefContext &) = delete;

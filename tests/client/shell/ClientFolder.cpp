@@ -70,13 +70,48 @@ QVariant ClientFolder::localConfig(const QString &key) const
     return settings.value(key);
 }
 
-void ClientFolder::start(QProcess &process, const QString &workingDir) const
+void ClientFolder::start(QProcess &process, const QString &workingDir,
+                         const QProcessEnvironment &env) const
 {
-    process.setProcessEnvironment(environment());
+    process.setProcessEnvironment(env.isEmpty() ? environment() : env);
     process.setWorkingDirectory(workingDir.isEmpty() ? path() : workingDir);
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.start(filePath(QStringLiteral("Korvel")), {});
     process.waitForStarted();
+}
+
+QString ClientFolder::log() const
+{
+    QString text;
+    const QDir logs(filePath(QStringLiteral("log")));
+    for (const QString &name : logs.entryList(QDir::Files, QDir::Name)) {
+        QFile file(logs.filePath(name));
+        if (file.open(QIODevice::ReadOnly))
+            text += QString::fromUtf8(file.readAll());
+    }
+    return text;
+}
+
+QStringList ClientFolder::stackingOrder()
+{
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"),
+                {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
+    if (!xprop.waitForFinished(10000))
+        return {};
+    // "_NET_CLIENT_LIST_STACKING(WINDOW): window id # 0x400014, 0x400010"
+    const QString out = QString::fromUtf8(xprop.readAllStandardOutput());
+    QStringList ids;
+    const int hash = out.indexOf(QLatin1Char('#'));
+    if (hash < 0)
+        return ids;
+    for (const QString &id : out.mid(hash + 1).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const qulonglong value = id.trimmed().toULongLong(&ok, 16);
+        if (ok)
+            ids << QString::number(value); // decimal, as xdotool prints them
+    }
+    return ids;
 }
 
 QStringList ClientFolder::waitForWindows(qint64 pid, int timeoutMs)

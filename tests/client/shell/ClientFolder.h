@@ -30,12 +30,18 @@ public:
     void setLocalConfig(const QString &key, const QVariant &value);
     QVariant localConfig(const QString &key) const;
 
-    // Starts the client with the working folder given (the program folder by default).
-    void start(QProcess &process, const QString &workingDir = QString()) const;
+    // Starts the client with the working folder given (the program folder by default), in
+    // environment() or the environment given.
+    void start(QProcess &process, const QString &workingDir = QString(),
+               const QProcessEnvironment &env = QProcessEnvironment()) const;
+    // Everything the client's runs in this folder have logged so far.
+    QString log() const;
     // The visible top-level windows of a process and their titles, waiting up to timeoutMs
     // for one to appear.
     static QStringList waitForWindows(qint64 pid, int timeoutMs = 30000);
     static QString windowTitle(const QString &windowId);
+    // The window ids of the windows a window manager manages, bottom to top.
+    static QStringList stackingOrder();
     static bool pressReturn(const QString &windowId);
 
 private:

@@ -1,4 +1,5 @@
 #include <shell/HighDpiChoice.h>
+#include <shell/LeftoverProcesses.h>
 #include <shell/OpenGlChoice.h>
 #include <shell/StartupFolders.h>
 
@@ -197,6 +198,71 @@ private slots:
         QVERIFY(StartupFolders::clearWebCache(windowsStyle, root));
         QVERIFY(!QFileInfo::exists(cache));
         QVERIFY(QFileInfo(root).isDir());
+    }
+
+    // What a start ends: only the user's own processes of its own folder, and of those no
+    // helper that a running client still uses.
+    void leftoverProcesses_data()
+    {
+        // Each process: "pid parent folder name own", folder "here" or "elsewhere".
+        QTest::addColumn<QStringList>("processes");
+        QTest::addColumn<QList<qint64>>("ended");
+        const QString self = QStringLiteral("100 1 here Korvel own");
+        QTest::newRow("nothing else") << QStringList {self} << QList<qint64>();
+        QTest::newRow("another client of this folder, and its helper")
+            << QStringList {self, "200 1 here Korvel own", "201 200 here ZoMessageNotify own"}
+            << QList<qint64> {200, 201};
+        QTest::newRow("an orphaned helper")
+            << QStringList {self, "300 1 here ZoMessageNotify own"} << QList<qint64> {300};
+        QTest::newRow("the helper of this client")
+            << QStringList {self, "301 100 here ZoMessageNotify own"} << QList<qint64>();
+        QTest::newRow("a helper used by a client of another folder")
+            << QStringList {self, "400 1 elsewhere Korvel own", "401 400 here ZoMessageNotify own"}
+            << QList<qint64>();
+        QTest::newRow("another user's client and helper")
+            << QStringList {self, "500 1 here Korvel other", "501 1 here ZoMessageNotify other"}
+            << QList<qint64>();
+        QTest::newRow("the same names in another folder")
+            << QStringList {self, "600 1 elsewhere Korvel own",
+                            "601 1 elsewhere ZoMessageNotify own"}
+            << QList<qint64>();
+        QTest::newRow("other programs of this folder")
+            << QStringList {self, "700 1 here Update own", "701 1 here Wardel own"}
+            << QList<qint64>();
+    }
+
+    void leftoverProcesses()
+    {
+        QFETCH(QStringList, processes);
+        QFETCH(QList<qint64>, ended);
+        QTemporaryDir root;
+        for (const char *folder : {"here", "elsewhere"}) {
+            QVERIFY(QDir(root.path()).mkdir(QLatin1String(folder)));
+            for (const char *name : {"Korvel", "ZoMessageNotify", "Update", "Wardel"}) {
+                QFile file(root.filePath(
+                    QStringLiteral("%1/%2").arg(QLatin1String(folder), QLatin1String(name))));
+                QVERIFY(file.open(QIODevice::WriteOnly));
+            }
+        }
+        QList<os::ProcessEntry> entries;
+        for (const QString &text : processes) {
+            const QStringList part = text.split(QLatin1Char(' '));
+            os::ProcessEntry entry;
+            entry.pid = part.at(0).toLongLong();
+            entry.parentPid = part.at(1).toLongLong();
+            entry.exeName = part.at(3);
+            // Another user's executable path is not always known; here it is.
+            entry.exePath = root.filePath(part.at(2) + QLatin1Char('/') + part.at(3));
+            entry.ownedByCurrentUser = part.at(4) == QLatin1String("own");
+            entries << entry;
+        }
+        const LeftoverProcesses leftovers(root.filePath(QStringLiteral("here")),
+                                          QStringLiteral("Korvel"),
+                                          QStringLiteral("ZoMessageNotify"), 100);
+        QList<qint64> chosen;
+        for (const os::ProcessEntry &entry : leftovers.choose(entries))
+            chosen << entry.pid;
+        QCOMPARE(chosen, ended);
     }
 };
 
