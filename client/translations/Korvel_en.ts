@@ -4,32 +4,103 @@
 <context>
     <name>StartupSequence</name>
     <message>
-        <location filename="../shell/StartupSequence.cpp" line="118"/>
+        <location filename="../shell/StartupSequence.cpp" line="138"/>
+        <location filename="../shell/StartupSequence.cpp" line="148"/>
         <source>Notice</source>
-        <translation type="unfinished"></translation>
+        <translation>Notice</translation>
     </message>
     <message>
-        <location filename="../shell/StartupSequence.cpp" line="118"/>
+        <location filename="../shell/StartupSequence.cpp" line="139"/>
+        <source>Korvel cannot start as root while the browser sandbox is on. Start it as a normal user, or set the environment variable QTWEBENGINE_DISABLE_SANDBOX=1 to run it as root without the sandbox.</source>
+        <translation>Korvel cannot start as root while the browser sandbox is on. Start it as a normal user, or set the environment variable QTWEBENGINE_DISABLE_SANDBOX=1 to run it as root without the sandbox.</translation>
+    </message>
+    <message>
+        <location filename="../shell/StartupSequence.cpp" line="148"/>
         <source>Application had runned!</source>
-        <translation type="unfinished"></translation>
+        <translation>Korvel is already running.</translation>
     </message>
     <message>
-        <location filename="../shell/StartupSequence.cpp" line="224"/>
+        <location filename="../shell/StartupSequence.cpp" line="278"/>
         <source>Title</source>
-        <translation type="unfinished"></translation>
+        <translation>Korvel</translation>
+    </message>
+</context>
+<context>
+    <name>TarnRetailClient</name>
+    <message>
+        <location filename="../shell/TarnRetailClient.cpp" line="324"/>
+        <source>Notice</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <location filename="../shell/TarnRetailClient.cpp" line="325"/>
+        <source>are you sure to exit application?</source>
+        <translation>Do you want to exit Korvel?</translation>
+    </message>
+</context>
+<context>
+    <name>TarnRetailClientClass</name>
+    <message>
+        <location filename="../shell/TarnRetailClient.cpp" line="56"/>
+        <source>TarnRetailClient</source>
+        <translation>Korvel</translation>
     </message>
 </context>
 <context>
     <name>Web::CWebViewBase</name>
     <message>
-        <location filename="../Web/CWebViewBase.cpp" line="217"/>
+        <location filename="../Web/CWebViewBase.cpp" line="219"/>
         <source>Json error:</source>
-        <translation type="unfinished"></translation>
+        <translation>The page sent a message that cannot be read: </translation>
     </message>
     <message>
-        <location filename="../Web/CWebViewBase.cpp" line="225"/>
+        <location filename="../Web/CWebViewBase.cpp" line="227"/>
         <source>Json error: context is not format</source>
-        <translation type="unfinished"></translation>
+        <translation>The page sent a message without a method or parameters.</translation>
+    </message>
+</context>
+<context>
+    <name>Web::QCefView</name>
+    <message>
+        <location filename="../Web/QCefView.cpp" line="231"/>
+        <source>This page keeps stopping</source>
+        <translation>This page keeps stopping</translation>
+    </message>
+    <message numerus="yes">
+        <location filename="../Web/QCefView.cpp" line="232"/>
+        <source>The process that shows this page ended unexpectedly %n times within a minute, so Korvel stopped loading it again.</source>
+        <translation>
+            <numerusform>The process that shows this page ended unexpectedly %n time within a minute, so Korvel stopped loading it again.</numerusform>
+            <numerusform>The process that shows this page ended unexpectedly %n times within a minute, so Korvel stopped loading it again.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <location filename="../Web/QCefView.cpp" line="235"/>
+        <source>Try again</source>
+        <translation>Try again</translation>
+    </message>
+    <message>
+        <location filename="../Web/QCefView.cpp" line="238"/>
+        <source>The page could not be loaded</source>
+        <translation>The page could not be loaded</translation>
+    </message>
+    <message numerus="yes">
+        <location filename="../Web/QCefView.cpp" line="239"/>
+        <source>Korvel could not load %1. It tries again every %n seconds.</source>
+        <translation>
+            <numerusform>Korvel could not load %1. It tries again every second.</numerusform>
+            <numerusform>Korvel could not load %1. It tries again every %n seconds.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <location filename="../Web/QCefView.cpp" line="240"/>
+        <source>the page</source>
+        <translation>the page</translation>
+    </message>
+    <message>
+        <location filename="../Web/QCefView.cpp" line="241"/>
+        <source>Try now</source>
+        <translation>Try now</translation>
     </message>
 </context>
 </TS>

@@ -4,32 +4,101 @@
 <context>
     <name>StartupSequence</name>
     <message>
-        <location filename="../shell/StartupSequence.cpp" line="118"/>
+        <location filename="../shell/StartupSequence.cpp" line="138"/>
+        <location filename="../shell/StartupSequence.cpp" line="148"/>
         <source>Notice</source>
         <translation>提示</translation>
     </message>
     <message>
-        <location filename="../shell/StartupSequence.cpp" line="118"/>
+        <location filename="../shell/StartupSequence.cpp" line="139"/>
+        <source>Korvel cannot start as root while the browser sandbox is on. Start it as a normal user, or set the environment variable QTWEBENGINE_DISABLE_SANDBOX=1 to run it as root without the sandbox.</source>
+        <translation>浏览器沙箱开启时 Korvel 无法以 root 身份启动。请以普通用户启动，或设置环境变量 QTWEBENGINE_DISABLE_SANDBOX=1，以 root 身份在无沙箱的情况下运行。</translation>
+    </message>
+    <message>
+        <location filename="../shell/StartupSequence.cpp" line="148"/>
         <source>Application had runned!</source>
         <translation>程序已经在运行！</translation>
     </message>
     <message>
-        <location filename="../shell/StartupSequence.cpp" line="224"/>
+        <location filename="../shell/StartupSequence.cpp" line="278"/>
         <source>Title</source>
         <translation>消息提醒</translation>
     </message>
 </context>
 <context>
+    <name>TarnRetailClient</name>
+    <message>
+        <location filename="../shell/TarnRetailClient.cpp" line="324"/>
+        <source>Notice</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <location filename="../shell/TarnRetailClient.cpp" line="325"/>
+        <source>are you sure to exit application?</source>
+        <translation>确定要退出 Korvel 吗？</translation>
+    </message>
+</context>
+<context>
+    <name>TarnRetailClientClass</name>
+    <message>
+        <location filename="../shell/TarnRetailClient.cpp" line="56"/>
+        <source>TarnRetailClient</source>
+        <translation>Korvel</translation>
+    </message>
+</context>
+<context>
     <name>Web::CWebViewBase</name>
     <message>
-        <location filename="../Web/CWebViewBase.cpp" line="217"/>
+        <location filename="../Web/CWebViewBase.cpp" line="219"/>
         <source>Json error:</source>
         <translation>Json错误：</translation>
     </message>
     <message>
-        <location filename="../Web/CWebViewBase.cpp" line="225"/>
+        <location filename="../Web/CWebViewBase.cpp" line="227"/>
         <source>Json error: context is not format</source>
         <translation>Json错误：内容格式不正确</translation>
+    </message>
+</context>
+<context>
+    <name>Web::QCefView</name>
+    <message>
+        <location filename="../Web/QCefView.cpp" line="231"/>
+        <source>This page keeps stopping</source>
+        <translation>页面多次意外停止</translation>
+    </message>
+    <message numerus="yes">
+        <location filename="../Web/QCefView.cpp" line="232"/>
+        <source>The process that shows this page ended unexpectedly %n times within a minute, so Korvel stopped loading it again.</source>
+        <translation>
+            <numerusform>显示此页面的进程在一分钟内意外结束了 %n 次，Korvel 已停止重新加载。</numerusform>
+        </translation>
+    </message>
+    <message>
+        <location filename="../Web/QCefView.cpp" line="235"/>
+        <source>Try again</source>
+        <translation>重试</translation>
+    </message>
+    <message>
+        <location filename="../Web/QCefView.cpp" line="238"/>
+        <source>The page could not be loaded</source>
+        <translation>页面无法加载</translation>
+    </message>
+    <message numerus="yes">
+        <location filename="../Web/QCefView.cpp" line="239"/>
+        <source>Korvel could not load %1. It tries again every %n seconds.</source>
+        <translation>
+            <numerusform>Korvel 无法加载 %1，每 %n 秒重试一次。</numerusform>
+        </translation>
+    </message>
+    <message>
+        <location filename="../Web/QCefView.cpp" line="240"/>
+        <source>the page</source>
+        <translation>该页面</translation>
+    </message>
+    <message>
+        <location filename="../Web/QCefView.cpp" line="241"/>
+        <source>Try now</source>
+        <translation>立即重试</translation>
     </message>
 </context>
 </TS>
