@@ -13,6 +13,12 @@
     var MANUAL_PATH = '/manual/index.html';
     var ALARM_PATH = '/alarm/#/client/infoCenter';
     var TRACE_LIMIT = 60;
+    // How often a logged-in page asks the service whether its session still holds; a page
+    // address with "?sessionCheckMs=N" shortens it (tests, demonstrations).
+    var SESSION_CHECK_MS = Number(new URLSearchParams(global.location.search)
+        .get('sessionCheckMs')) || 30000;
+    // Values of these keys never show in the protocol log, as in the client's own log.
+    var SECRET_KEYS = ['password', 'token', 'qrToken', 'salt'];
 
     var state = {
         user: null,        // the login's user keys, logo and environment
@@ -21,7 +27,8 @@
         fullScreen: false,
         visibleMenus: [],
         lastMessage: null, // the message-centre entry the user opened last
-        settings: null     // the last "GetLocalConfig" reply
+        settings: null,    // the last "GetLocalConfig" reply
+        sessionTimer: 0    // the periodic session check while logged in
     };
 
     function byId(id) {
@@ -60,6 +67,8 @@
     // --- Login and logout -----------------------------------------------------------------
 
     function showLogin(message) {
+        global.clearInterval(state.sessionTimer);
+        state.sessionTimer = 0;
         state.user = null;
         state.current = null;
         state.visibleMenus = [];
@@ -152,6 +161,10 @@
         byId('loginView').hidden = true;
         byId('appView').hidden = false;
         openModule(modules.HOME);
+        // A session the service ends (expired, logged out elsewhere) takes the page back to
+        // the login, as the real application does.
+        global.clearInterval(state.sessionTimer);
+        state.sessionTimer = global.setInterval(checkSession, SESSION_CHECK_MS);
     }
 
     function logout() {
@@ -451,12 +464,17 @@
         }
     }
 
+    // Secrets in a protocol entry's parameters, at any depth, masked.
+    function maskSecrets(key, value) {
+        return SECRET_KEYS.indexOf(key) >= 0 && typeof value === 'string' ? '***' : value;
+    }
+
     function addTrace(direction, envelope) {
         var list = byId('traceList');
         var item = document.createElement('li');
         item.className = direction;
         item.textContent = (direction === 'out' ? '→ ' : '← ') + envelope.method + ' '
-            + JSON.stringify(envelope.params === undefined ? {} : envelope.params);
+            + JSON.stringify(envelope.params === undefined ? {} : envelope.params, maskSecrets);
         list.insertBefore(item, list.firstChild);
         while (list.childNodes.length > TRACE_LIMIT) {
             list.removeChild(list.lastChild);

@@ -136,6 +136,8 @@ private slots:
     void settingsShowAndSaveTheReply();
     void pluginModules();
     void messageCentre();
+    void sessionEndedByTheServiceReturnsToTheLogin();
+    void protocolLogMasksSecrets();
 
 private:
     bool load(const QString &path, bool withClient = true);
@@ -145,7 +147,8 @@ private:
     QList<QJsonObject> calls();
     bool waitForCalls(int count);
     void notify(const QString &text);
-    bool logIn(const QString &user = QStringLiteral("alice"));
+    bool logIn(const QString &user = QStringLiteral("alice"),
+               const QString &page = QStringLiteral("/index.html"));
     int getStatus(const QUrl &url, const QByteArray &authorization = QByteArray());
 
     DemoServiceProcess m_service;
@@ -248,9 +251,9 @@ void tst_DemoWeb::notify(const QString &text)
     evaluate(QStringLiteral("RPCNotify(%1); true").arg(jsString(text)));
 }
 
-bool tst_DemoWeb::logIn(const QString &user)
+bool tst_DemoWeb::logIn(const QString &user, const QString &page)
 {
-    if (!load(QStringLiteral("/index.html")) || !waitForCalls(1))
+    if (!load(page) || !waitForCalls(1))
         return false;
     evaluate(QStringLiteral("document.getElementById('userName').value = %1;"
                             "document.getElementById('password').value = 'demo';"
@@ -702,6 +705,48 @@ void tst_DemoWeb::messageCentre()
     QVERIFY(waitFor("!document.getElementById('loggedOut').hidden"
                     " && document.querySelectorAll('.message-item').length === 0"));
     QVERIFY2(m_page->errors.isEmpty(), qPrintable(m_page->errors.join('\n')));
+}
+
+// The service ends the session (here: a logout from elsewhere); the page's periodic check
+// notices, tells the client and shows the login again.
+void tst_DemoWeb::sessionEndedByTheServiceReturnsToTheLogin()
+{
+    QVERIFY(logIn(QStringLiteral("alice"), QStringLiteral("/index.html?sessionCheckMs=200")));
+    QVERIFY(waitFor("!document.getElementById('appView').hidden"));
+    const QByteArray token
+        = calls().at(2).value("params").toObject().value("token").toString().toLatin1();
+    QNetworkRequest logout(m_service.url(QStringLiteral("/session/logout")));
+    logout.setRawHeader("Authorization", token);
+    logout.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    QNetworkReply *reply = m_nam.post(logout, QByteArray("{}"));
+    QSignalSpy finished(reply, &QNetworkReply::finished);
+    QVERIFY(reply->isFinished() || finished.wait(10000));
+    QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+    reply->deleteLater();
+
+    QVERIFY(waitFor("!document.getElementById('loginView').hidden", 10000));
+    QVERIFY(evaluate("document.getElementById('loginError').textContent")
+                .toString()
+                .contains(QStringLiteral("session has ended")));
+    QCOMPARE(calls().last(), call("NotifyLoginOut"));
+    QVERIFY2(m_page->errors.isEmpty(), qPrintable(m_page->errors.join('\n')));
+}
+
+// The protocol log shows what went each way, but no password, token or salt.
+void tst_DemoWeb::protocolLogMasksSecrets()
+{
+    QVERIFY(logIn());
+    const QJsonObject login = calls().at(2).value("params").toObject();
+    const QString trace = evaluate("document.getElementById('traceList').textContent").toString();
+    QVERIFY(trace.contains(QStringLiteral("LoginUserInfo")));
+    QVERIFY(trace.contains(QStringLiteral("\"password\":\"***\"")));
+    for (const char *key : {"token", "qrToken", "salt"}) {
+        const QString secret = login.value(QLatin1String(key)).toString();
+        QVERIFY2(!secret.isEmpty(), key);
+        QVERIFY2(!trace.contains(secret), key);
+        QVERIFY2(trace.contains(QStringLiteral("\"%1\":\"***\"").arg(QLatin1String(key))), key);
+    }
+    QVERIFY(!trace.contains(QStringLiteral("\"demo\"")));
 }
 
 int main(int argc, char *argv[])
