@@ -43,6 +43,12 @@ ClientFolder::ClientFolder(const QString &programType) : m_programType(programTy
     QDir().mkpath(userDataDir());
     setLocalConfig(QStringLiteral("Type/Program"), programType);
     setLocalConfig(QStringLiteral("Type/Language"), QStringLiteral("en"));
+    // No service: whatever answers on the shipped default port of this machine (a demo service
+    // someone runs) must not reach these clients.
+    for (const char *key : {"LoginUrl", "VersionUrl", "PlatformUrl", "WebDlgUrl", "WebUrl",
+                            "AppStoreUrl", "HeartBeatUrl"})
+        setLocalConfig(QStringLiteral("Web/") + QLatin1String(key),
+                       QStringLiteral("http://127.0.0.1:9/"));
     m_valid = QFile::exists(filePath(QStringLiteral("Korvel")));
 }
 
