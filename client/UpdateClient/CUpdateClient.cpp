@@ -3,15 +3,16 @@
 #include <Ostmark/config/CClientInfo.h>
 #include <Ostmark/config/CLocalConfig.h>
 #include <Ostmark/config/CStorePaths.h>
+#include <Ostmark/json/JsonReader.h>
 #include <Ostmark/network/Network.h>
 #include <Ostmark/session/AuthCenter.h>
 #include <lumo/DAssert.h>
+#include <lumo/DLogExcerpt.h>
 #include <lumo/DPrintLog.h>
 #include <os/OsProcess.h>
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QJsonParseError>
 #include <QProcess>
 #include <QStringList>
 #include <QThread>
@@ -109,36 +110,62 @@ void CUpdateClient::onNetworkError(Common::NetworkError, const QString &, const 
     // A failed check waits for the next query; the request object has logged it already.
 }
 
+CUpdateClient::AnswerFault CUpdateClient::readVersionAnswer(const QByteArray &answer,
+                                                            VersionAnswer *fields,
+                                                            QString *jsonError)
+{
+    Common::JsonReader::Error error;
+    const QJsonDocument doc = Common::JsonReader::fromJson(answer, &error);
+    if (error.isError()) {
+        if (jsonError)
+            *jsonError = error.errorString();
+        return AnswerFault::NotJson;
+    }
+    if (!doc.isObject())
+        return AnswerFault::NotAnObject;
+    const QJsonObject root = doc.object();
+    if (!root.contains(QLatin1String("code")) || !root.contains(QLatin1String("data")))
+        return AnswerFault::NoCodeOrData;
+    const QJsonObject data = root.value(QLatin1String("data")).toObject();
+    fields->version = data.value(QLatin1String("version")).toString();
+    fields->fileSize = data.value(QLatin1String("filesize")).toString();
+    fields->url = data.value(QLatin1String("url")).toString();
+    fields->leastVersion = data.value(QLatin1String("leastVersion")).toString();
+    fields->desc = data.value(QLatin1String("desc")).toString();
+    return AnswerFault::None;
+}
+
 void CUpdateClient::dealWithClientVersionResult()
 {
     const int zero = m_byteAnswer.indexOf('\0');
     const QByteArray body = zero < 0 ? m_byteAnswer : m_byteAnswer.left(zero);
-
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
-    if (error.error != QJsonParseError::NoError) {
-        LUMO_LOG(6, "version info Json error[%s]", qUtf8Printable(error.errorString()));
+    VersionAnswer answer;
+    QString jsonError;
+    // The service's text in a log record: its start and its size, never all of it.
+    const auto logged
+        = [&body] { return lumo::DLogExcerpt(body.constData(), size_t(body.size())); };
+    switch (readVersionAnswer(body, &answer, &jsonError)) {
+    case AnswerFault::NotJson:
+        LUMO_LOG(6, "version info Json error[%s]", qUtf8Printable(jsonError));
         return;
-    }
-    if (!doc.isObject()) {
-        LUMO_LOG(6, "version info Json format error[%s]", body.constData());
+    case AnswerFault::NotAnObject:
+        LUMO_LOG(6, "version info Json format error[%s]", logged().c_str());
         return;
-    }
-    const QJsonObject root = doc.object();
-    if (!root.contains(QLatin1String("code")) || !root.contains(QLatin1String("data"))) {
-        LUMO_LOG(6, "version info Json context error[%s]", body.constData());
+    case AnswerFault::NoCodeOrData:
+        LUMO_LOG(6, "version info Json context error[%s]", logged().c_str());
         return;
+    case AnswerFault::None:
+        break;
     }
 
     const QString renderName
         = renderProcessName(ConfigInfo::CLocalConfig::instance()->getProgram());
 
-    const QJsonObject data = root.value(QLatin1String("data")).toObject();
-    const QString version = data.value(QLatin1String("version")).toString();
-    const QString fileSize = data.value(QLatin1String("filesize")).toString();
-    const QString url = data.value(QLatin1String("url")).toString();
-    const QString leastVersion = data.value(QLatin1String("leastVersion")).toString();
-    const QString desc = data.value(QLatin1String("desc")).toString();
+    const QString &version = answer.version;
+    const QString &fileSize = answer.fileSize;
+    const QString &url = answer.url;
+    const QString &leastVersion = answer.leastVersion;
+    const QString &desc = answer.desc;
 
     if (m_strVersion.isEmpty() && m_strLeastVersion.isEmpty()) {
         m_strVersion = version;
@@ -160,7 +187,7 @@ void CUpdateClient::dealWithClientVersionResult()
         return;
     }
     if (!isDownloadUrl(url)) {
-        LUMO_LOG(6, "version info url error[%s]", qUtf8Printable(url));
+        LUMO_LOG(6, "version info url error[%s]", qUtf8Printable(url.left(2048)));
         return;
     }
 

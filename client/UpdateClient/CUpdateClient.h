@@ -32,6 +32,21 @@ public:
     // the fourth as two digits at least. Anything but five parts, or no number, gives 0.
     static qlonglong versionNumber(const QString &version);
 
+    // The "data" fields of a version answer; values that are not texts read as empty.
+    struct VersionAnswer
+    {
+        QString version;
+        QString fileSize;
+        QString url;
+        QString leastVersion;
+        QString desc;
+    };
+    enum class AnswerFault { None, NotJson, NotAnObject, NoCodeOrData };
+    // Reads an answer body into fields; the parser's description
+    // goes to jsonError when the body is not JSON.
+    static AnswerFault readVersionAnswer(const QByteArray &answer, VersionAnswer *fields,
+                                         QString *jsonError = nullptr);
+
     void onNetworkData(const QByteArray &chunk, const QString &name) override;
     void onNetworkFinished(const QString &name) override;
     void onNetworkError(Common::NetworkError error, const QString &text,

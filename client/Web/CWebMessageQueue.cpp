@@ -12,6 +12,7 @@
 #include <Ostmark/config/CBaseInfo.h>
 #include <Ostmark/config/CConfig.h>
 #include <Ostmark/config/CLocalConfig.h>
+#include <Ostmark/json/JsonReader.h>
 #include <Ostmark/session/AuthCenter.h>
 #include <Ostmark/session/CDataCheckTool.h>
 #include <Ostmark/session/UIPermission.h>
@@ -32,6 +33,33 @@ using namespace ConfigInfo;
 namespace Web {
 
 namespace {
+
+// Longest texts the client stores, or acts on, from a page call, by kind: far above any real
+// value. A longer one is refused with a log line and taken as absent: the stores write
+// through to files that every later read parses, and the session's values go out with later
+// requests.
+constexpr int kMaxNameChars = 256; // user, store, product, menu and logo names, phone
+constexpr int kMaxHostChars = 255; // a host name or address
+constexpr int kMaxIdChars = 1024; // ids, menu paths, schemes
+constexpr int kMaxPathChars = 4096; // record and picture folders
+constexpr int kMaxUrlChars = 8192; // addresses: photo, logo, manual, web, opened ones
+constexpr int kMaxSecretChars = 16384; // password, tokens, salt
+
+bool withinLimit(const char *key, const QString &value, int limit)
+{
+    if (value.size() <= limit)
+        return true;
+    LUMO_LOG(6, "page value [%s] of %d characters refused: longer than %d", key, int(value.size()),
+             limit);
+    return false;
+}
+
+// object[key] as text; empty when absent, of another type, or refused as too long.
+QString limitedText(const QJsonObject &object, const char *key, int limit)
+{
+    const QString value = object.value(QLatin1String(key)).toString();
+    return withinLimit(key, value, limit) ? value : QString();
+}
 
 const QString kWheelPatrolMenu = QStringLiteral("/basic/#/client/wheelPatrolConfig");
 const QString kCirclePlayButton = QStringLiteral("recordBack_circlePlay");
@@ -80,7 +108,7 @@ int portNumber(const QJsonValue &value)
 void applyEndpoint(const QJsonObject &source, OpenPlatformEndpoint &endpoint)
 {
     if (source.contains(QLatin1String("host")))
-        endpoint.strHost = source.value(QLatin1String("host")).toString();
+        endpoint.strHost = limitedText(source, "host", kMaxHostChars);
     if (source.contains(QLatin1String("port")))
         endpoint.nPort = portNumber(source.value(QLatin1String("port")));
     if (source.contains(QLatin1String("scheme")))
@@ -104,10 +132,10 @@ void takeSetting(const QJsonObject &params, const char *key, int &field)
         field = value.toInt(field);
 }
 
-void takeSetting(const QJsonObject &params, const char *key, QString &field)
+void takeSetting(const QJsonObject &params, const char *key, QString &field, int limit)
 {
     const QJsonValue value = params.value(QLatin1String(key));
-    if (value.isString())
+    if (value.isString() && withinLimit(key, value.toString(), limit))
         field = value.toString();
 }
 
@@ -161,7 +189,7 @@ void CWebMessageQueue::processMsg(lumo::DMessage *msg)
         return;
     }
     const QString method = call->jsonMsg.take(QStringLiteral("method")).toString();
-    LUMO_LOG(4, "processMsg =%s \n", qUtf8Printable(method));
+    LUMO_LOG(4, "processMsg =%s \n", qUtf8Printable(SecretMask::excerpt(method)));
     CWebBaseMsg *typed = handleCall(method, call->jsonMsg.take(QStringLiteral("params")));
     if (!typed)
         return;
@@ -189,8 +217,10 @@ CWebBaseMsg *CWebMessageQueue::handleCall(const QString &method, const QJsonValu
         saveFunctionConfig(params);
         AuthCenter::instance()->setClientLoginedStatue(true);
         auto msg = std::make_unique<LoginSuccessMsg>();
-        msg->strLogoName = params.take(QStringLiteral("logoName")).toString();
-        msg->strLogoImagePath = params.take(QStringLiteral("logoImagePath")).toString();
+        msg->strLogoName = limitedText(params, "logoName", kMaxNameChars);
+        msg->strLogoImagePath = limitedText(params, "logoImagePath", kMaxUrlChars);
+        params.remove(QStringLiteral("logoName"));
+        params.remove(QStringLiteral("logoImagePath"));
         return msg.release();
     }
     if (method == QLatin1String("NotifyLoginOut")) {
@@ -214,7 +244,7 @@ CWebBaseMsg *CWebMessageQueue::handleCall(const QString &method, const QJsonValu
     if (method == QLatin1String("MinSize"))
         return makeMsg(method).release();
     if (method == QLatin1String("OpenUrl")) {
-        openUrl(params.take(QStringLiteral("url")).toString());
+        openUrl(limitedText(params, "url", kMaxUrlChars));
         return nullptr;
     }
     if (method == QLatin1String("UserInfoModify")) {
@@ -236,9 +266,12 @@ CWebBaseMsg *CWebMessageQueue::handleCall(const QString &method, const QJsonValu
         return makeMsg(method, compactText(params)).release();
     }
     if (method == QLatin1String("SaveStoreName")) {
+        const QString storeName = params.value(QLatin1String("storeName")).toString();
+        if (!withinLimit("storeName", storeName, kMaxNameChars))
+            return nullptr;
         CConfig *config = CConfig::instance();
         LogoInfo logo = config->getLogoInfo();
-        logo.strLogoName = params.value(QLatin1String("storeName")).toString();
+        logo.strLogoName = storeName;
         config->setLogoInfo(logo);
         return nullptr;
     }
@@ -265,7 +298,7 @@ void CWebMessageQueue::openUrl(const QString &url)
     // any other handler.
     const QUrl address(url, QUrl::TolerantMode);
     if (!isOpenableUrl(address)) {
-        LUMO_LOG(6, "OpenUrl refused [%s]", qUtf8Printable(url));
+        LUMO_LOG(6, "OpenUrl refused [%s]", qUtf8Printable(SecretMask::excerpt(url)));
         return;
     }
     QCoreApplication *app = QCoreApplication::instance();
@@ -281,19 +314,20 @@ void CWebMessageQueue::openUrl(const QString &url)
 void CWebMessageQueue::saveUserInfo(QJsonObject &params)
 {
     AuthCenter *auth = AuthCenter::instance();
-    auth->setUserName(params.value(QLatin1String("userName")).toString());
-    auth->setFullName(params.value(QLatin1String("name")).toString());
-    auth->setUserType(params.value(QLatin1String("userType")).toString());
-    auth->setUserPhotoUrl(params.value(QLatin1String("userPhoto")).toString());
+    auth->setUserName(limitedText(params, "userName", kMaxNameChars));
+    auth->setFullName(limitedText(params, "name", kMaxNameChars));
+    auth->setUserType(limitedText(params, "userType", kMaxNameChars));
+    auth->setUserPhotoUrl(limitedText(params, "userPhoto", kMaxUrlChars));
     auth->setAccountType(params.value(QLatin1String("accountType")).toInt());
-    auth->setUserPhone(params.value(QLatin1String("phone")).toString());
+    auth->setUserPhone(limitedText(params, "phone", kMaxNameChars));
     auth->setCompanyId(params.value(QLatin1String("companyId")).toInt());
-    auth->setUserId(scalarText(params.value(QLatin1String("id"))));
-    const QString token = params.value(QLatin1String("token")).toString();
-    const QString qrToken = params.value(QLatin1String("qrToken")).toString();
+    const QString id = scalarText(params.value(QLatin1String("id")));
+    auth->setUserId(withinLimit("id", id, kMaxIdChars) ? id : QString());
+    const QString token = limitedText(params, "token", kMaxSecretChars);
+    const QString qrToken = limitedText(params, "qrToken", kMaxSecretChars);
     auth->saveToken(token);
     auth->saveQrToken(qrToken);
-    CDataCheckTool::instance()->setSalt(params.value(QLatin1String("salt")).toString());
+    CDataCheckTool::instance()->setSalt(limitedText(params, "salt", kMaxSecretChars));
 
     QString sessionId = QUuid::createUuid().toString();
     sessionId.remove(QLatin1Char('{'))
@@ -318,6 +352,9 @@ void CWebMessageQueue::saveMenuInfo(QJsonObject &params)
         MenuInfo info;
         info.strMenuName = menu.value(QLatin1String("menuName")).toString();
         info.strMenuPath = menu.value(QLatin1String("menuPath")).toString();
+        if (!withinLimit("menuName", info.strMenuName, kMaxNameChars)
+            || !withinLimit("menuPath", info.strMenuPath, kMaxIdChars))
+            continue;
         info.bNavigation = menu.value(QLatin1String("menuNavigation")).toBool();
         info.bPresent = true;
         baseInfo->setMenuInfo(info);
@@ -356,11 +393,11 @@ void CWebMessageQueue::saveLocalConfig(QJsonObject &params)
     config->setVideoShow(videoShow);
 
     PicAccessInfo picture = config->getPicAccessInfo();
-    takeSetting(params, "imgPath", picture.strPicPath);
+    takeSetting(params, "imgPath", picture.strPicPath, kMaxPathChars);
     config->setPicAccessInfo(picture);
 
     RecordConfig record = config->getRecordConfig();
-    takeSetting(params, "videoPath", record.strRecordPath);
+    takeSetting(params, "videoPath", record.strRecordPath, kMaxPathChars);
     takeSetting(params, "recordType", record.nRecordSource);
     config->setRecordConfig(record);
 
@@ -378,10 +415,10 @@ void CWebMessageQueue::saveLocalConfig(QJsonObject &params)
 
 void CWebMessageQueue::saveLoginUserInfo(QJsonObject &params)
 {
-    const QString userName = params.value(QLatin1String("userName")).toString();
-    const QString password = params.value(QLatin1String("password")).toString();
+    const QString userName = limitedText(params, "userName", kMaxNameChars);
+    const QString password = limitedText(params, "password", kMaxSecretChars);
     CBaseInfo *baseInfo = CBaseInfo::instance();
-    baseInfo->setProductName(params.value(QLatin1String("productName")).toString());
+    baseInfo->setProductName(limitedText(params, "productName", kMaxNameChars));
     baseInfo->setProductType(params.value(QLatin1String("baseProductType")).toInt());
 
     if (!userName.isEmpty())
@@ -392,15 +429,15 @@ void CWebMessageQueue::saveLoginUserInfo(QJsonObject &params)
     CLocalConfig *localConfig = CLocalConfig::instance();
     if (!localConfig->getLocalEnvInfoEnable()) {
         // "envInfo" holds a JSON object as text; anything else is ignored.
-        const QJsonDocument envInfo
-            = QJsonDocument::fromJson(params.value(QLatin1String("envInfo")).toString().toUtf8());
+        const QJsonDocument envInfo = Common::JsonReader::fromJson(
+            params.value(QLatin1String("envInfo")).toString().toUtf8());
         if (envInfo.isObject())
             saveEnvInfo(envInfo.object());
     }
 
     // After the environment, so that the manual lies below the platform address of this
     // login rather than of the previous one.
-    const QString instructionsUrl = params.value(QLatin1String("instructionsUrl")).toString();
+    const QString instructionsUrl = limitedText(params, "instructionsUrl", kMaxUrlChars);
     baseInfo->setInstructionUrl(instructionsUrl.isEmpty()
                                     ? localConfig->getWebDlgUrl()
                                     : localConfig->getPlatformUrl() + instructionsUrl);
@@ -423,26 +460,36 @@ void CWebMessageQueue::saveEnvInfo(const QJsonObject &envInfo)
         const QJsonObject sip = envInfo.value(QLatin1String("sipServer")).toObject();
         VideoIntercomSetting intercom = localConfig->getVideoIntercomSetting();
         if (sip.contains(QLatin1String("host")))
-            intercom.strHost = sip.value(QLatin1String("host")).toString();
+            intercom.strHost = limitedText(sip, "host", kMaxHostChars);
         if (sip.contains(QLatin1String("port")))
             intercom.nPort = portNumber(sip.value(QLatin1String("port")));
         localConfig->setVideoIntercomSetting(intercom);
     }
-    if (envInfo.contains(QLatin1String("hvHeartbeatServer"))) {
-        const QJsonObject heartbeat = envInfo.value(QLatin1String("hvHeartbeatServer")).toObject();
-        localConfig->setHeartBeartUrl(
-            heartbeat.value(QLatin1String("scheme")).toString() + QStringLiteral("://")
-            + heartbeat.value(QLatin1String("host")).toString() + QLatin1Char(':')
-            + heartbeat.value(QLatin1String("port")).toString());
+    // An address with a part beyond its limit is not written at all.
+    const auto addressParts = [](const QJsonObject &address, QString *scheme, QString *host,
+                                 QString *port) {
+        *scheme = address.value(QLatin1String("scheme")).toString();
+        *host = address.value(QLatin1String("host")).toString();
+        *port = address.value(QLatin1String("port")).toString();
+        return withinLimit("scheme", *scheme, kMaxIdChars)
+            && withinLimit("host", *host, kMaxHostChars) && withinLimit("port", *port, kMaxIdChars);
+    };
+    QString scheme;
+    QString host;
+    QString port;
+    if (envInfo.contains(QLatin1String("hvHeartbeatServer"))
+        && addressParts(envInfo.value(QLatin1String("hvHeartbeatServer")).toObject(), &scheme,
+                        &host, &port))
+        localConfig->setHeartBeartUrl(scheme + QStringLiteral("://") + host + QLatin1Char(':')
+                                      + port);
+    if (envInfo.contains(QLatin1String("hvServer"))
+        && addressParts(envInfo.value(QLatin1String("hvServer")).toObject(), &scheme, &host, &port))
+        localConfig->setPlatformUrl(scheme, host, portNumber(port));
+    if (envInfo.contains(QLatin1String("hvWeb"))) {
+        const QString web = envInfo.value(QLatin1String("hvWeb")).toString();
+        if (withinLimit("hvWeb", web, kMaxUrlChars))
+            localConfig->setWebUrl(web);
     }
-    if (envInfo.contains(QLatin1String("hvServer"))) {
-        const QJsonObject server = envInfo.value(QLatin1String("hvServer")).toObject();
-        localConfig->setPlatformUrl(server.value(QLatin1String("scheme")).toString(),
-                                    server.value(QLatin1String("host")).toString(),
-                                    portNumber(server.value(QLatin1String("port"))));
-    }
-    if (envInfo.contains(QLatin1String("hvWeb")))
-        localConfig->setWebUrl(envInfo.value(QLatin1String("hvWeb")).toString());
 }
 
 void CWebMessageQueue::clearUserInfo()

@@ -4,11 +4,13 @@
 #include "CWebViewBaseImp.h"
 #include "IWebListener.h"
 #include "QCefView.h"
+#include "RefusedCallNotice.h"
 #include "SecretMask.h"
 
 #include <Ostmark/bus/MessageBus.h>
 #include <Ostmark/config/CConfig.h>
 #include <Ostmark/config/CLocalConfig.h>
+#include <Ostmark/json/JsonReader.h>
 #include <ZoCefView/ZoCefContext.h>
 #include <ZoGui/ZoMessageNotify.h>
 #include <lumo/DAssert.h>
@@ -42,6 +44,7 @@ CWebViewBase::CWebViewBase(const QString &name, CWebViewBaseImp *webView, QWidge
 
 void CWebViewBase::init(CWebViewBaseImp *webView)
 {
+    m_pRefusedCallNotice = new RefusedCallNotice(this);
     m_pMsgQueue = std::make_unique<CWebMessageQueue>();
     m_pMsgQueue->setViewManager(this);
 
@@ -171,8 +174,9 @@ void CWebViewBase::sendMsgToManager(CWebBaseMsg *msg)
 {
     if (!msg)
         return;
-    LUMO_LOG(4, "Send RPCCall signal, method: [%s], param: [%s]", qPrintable(msg->strMethod),
-             qPrintable(SecretMask::maskJson(msg->strParam)));
+    LUMO_LOG(4, "Send RPCCall signal, method: [%s], param: [%s]",
+             qUtf8Printable(SecretMask::excerpt(msg->strMethod)),
+             qUtf8Printable(SecretMask::forLog(msg->strParam)));
     {
         std::lock_guard<std::mutex> lock(m_pendingMutex);
         m_setPendingMsg.insert(msg);
@@ -193,14 +197,18 @@ bool CWebViewBase::onRPCBusNotify(QString text)
 
 bool CWebViewBase::onModuleBusNotify(QString text)
 {
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError) {
-        LUMO_LOG(6, "Json error[%s]", qPrintable(error.errorString()));
+    if (text.size() > kMaxCallChars) {
+        LUMO_LOG(6, "Json error[module notification of %d characters refused]", int(text.size()));
+        return false;
+    }
+    Common::JsonReader::Error error;
+    const QJsonDocument document = Common::JsonReader::fromJson(text.toUtf8(), &error);
+    if (error.isError()) {
+        LUMO_LOG(6, "Json error[%s]", qUtf8Printable(error.errorString()));
         return false;
     }
     if (!document.isObject()) {
-        LUMO_LOG(6, "Json format error[%s]", qPrintable(text));
+        LUMO_LOG(6, "Json format error[%s]", qUtf8Printable(SecretMask::forLog(text)));
         return false;
     }
     const QJsonObject object = document.object();
@@ -213,22 +221,39 @@ bool CWebViewBase::onModuleBusNotify(QString text)
 void CWebViewBase::onRPCCall(const QString &param)
 {
     LUMO_ASSERT(thread() == QThread::currentThread(), return);
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(param.toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject()) {
-        ZoGUI::ZoMessageNotify::instance()->AddTextNotification(tr("Json error:")
-                                                                + error.errorString());
-        LUMO_LOG(6, "Json error[%s]", qPrintable(SecretMask::maskJson(param)));
+    // Refused before it is parsed: no call of the pages comes near the limit.
+    if (param.size() > kMaxCallChars) {
+        refuseCall(tr("Json error: a page call of %1 characters is too large").arg(param.size()),
+                   QStringLiteral("call of %1 characters, more than %2")
+                       .arg(param.size())
+                       .arg(kMaxCallChars),
+                   QString());
+        return;
+    }
+    Common::JsonReader::Error error;
+    const QJsonDocument document = Common::JsonReader::fromJson(param.toUtf8(), &error);
+    if (error.isError() || !document.isObject()) {
+        refuseCall(tr("Json error:") + error.errorString(), error.errorString(), param);
         return;
     }
     const QJsonObject call = document.object();
     if (!call.contains(QLatin1String("method")) || !call.contains(QLatin1String("params"))) {
-        ZoGUI::ZoMessageNotify::instance()->AddTextNotification(
-            tr("Json error: context is not format"));
-        LUMO_LOG(6, "Json error[%s]", qPrintable(SecretMask::maskJson(param)));
+        refuseCall(tr("Json error: context is not format"),
+                   QStringLiteral("no method or no params"), param);
         return;
     }
     m_pMsgQueue->pushWebMsg(call);
+}
+
+static_assert(SecretMask::kMaxMaskedChars >= CWebViewBase::kMaxCallChars,
+              "every page call the view accepts can be logged masked");
+
+void CWebViewBase::refuseCall(const QString &notice, const QString &reason, const QString &param)
+{
+    // Every refusal is logged; the user hears of them at most once per interval.
+    LUMO_LOG(6, "Json error[%s] %s", qUtf8Printable(reason),
+             qUtf8Printable(SecretMask::forLog(param)));
+    m_pRefusedCallNotice->report(notice);
 }
 
 void CWebViewBase::onRPCNotify(const QString text)
@@ -247,8 +272,9 @@ void CWebViewBase::onRPCCall(CWebBaseMsg *msg)
         std::lock_guard<std::mutex> lock(m_pendingMutex);
         m_setPendingMsg.remove(msg);
     }
-    LUMO_LOG(4, "Receive RPCCall msg, method: [%s], param: [%s]", qPrintable(msg->strMethod),
-             qPrintable(SecretMask::maskJson(msg->strParam)));
+    LUMO_LOG(4, "Receive RPCCall msg, method: [%s], param: [%s]",
+             qUtf8Printable(SecretMask::excerpt(msg->strMethod)),
+             qUtf8Printable(SecretMask::forLog(msg->strParam)));
 
     const QString method = msg->strMethod;
     const bool global = !m_mapListener.contains(method);

@@ -21,16 +21,19 @@ namespace Web {
 
 class CWebMessageQueue;
 class CWebViewBaseImp;
+class RefusedCallNotice;
 class IWebListener;
 
 // One web page of the client with everything that connects it to native code: a browser
 // widget that fills the view, a web message queue of its own, the listeners of the page's
 // calls and the registration under the view's name with the two notify buses.
 //
-// Page calls are checked here and handed to the queue; the typed messages the queue makes
-// come back through the queued signal sgnRPCCall and are dispatched to the listeners of
-// their method (most recent registration first), or to the global listeners when the method
-// has none, and deleted afterwards. The view does not own its listeners: they unregister or
+// Page calls are checked here (size, JSON without repeated keys, "method" and "params") and
+// handed to the queue; a refused call is logged, and the user is told of refusals at most once
+// per few seconds (RefusedCallNotice). The typed messages the queue makes come back through
+// the queued signal sgnRPCCall and are dispatched to the listeners of their method (most
+// recent registration first), or to the global listeners when the method has none, and
+// deleted afterwards. The view does not own its listeners: they unregister or
 // outlive it.
 //
 // GUI thread: construction, destruction, registration, dispatch and delivery to the page.
@@ -41,6 +44,9 @@ class CWebViewBase : public QWidget, public IWebViewManager, public IWebNotifyBu
     Q_OBJECT
 
 public:
+    // A page call longer than this (in characters) is refused before it is parsed.
+    static constexpr int kMaxCallChars = 4 * 1024 * 1024;
+
     explicit CWebViewBase(const QString &name, QWidget *parent = nullptr);
     // A view around another browser widget, which it takes over (as a child).
     CWebViewBase(const QString &name, CWebViewBaseImp *webView, QWidget *parent = nullptr);
@@ -83,12 +89,14 @@ public slots:
 private:
     void init(CWebViewBaseImp *webView);
     bool isStillRegistered(IWebListener *listener, const QString &method, bool global) const;
+    void refuseCall(const QString &notice, const QString &reason, const QString &param);
 
     std::unique_ptr<CWebMessageQueue> m_pMsgQueue;
     QMultiMap<QString, IWebListener *> m_mapListener;
     QList<IWebListener *> m_listGlobalListener;
     QString m_strName;
     CWebViewBaseImp *m_pWebView = nullptr; // child, owned
+    RefusedCallNotice *m_pRefusedCallNotice = nullptr; // child
 
     // Typed messages emitted towards the GUI thread and not yet dispatched: the view deletes
     // those still travelling when it goes.

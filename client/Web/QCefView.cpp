@@ -1,5 +1,6 @@
 #include "QCefView.h"
 
+#include "SecretMask.h"
 #include "TrustedOrigins.h"
 
 #include <Ostmark/config/CLocalConfig.h>
@@ -265,8 +266,10 @@ void QCefView::OnConsoleMessage(int level, const QString &strMessage, int lineNu
                                 const QString &strSource)
 {
     Q_UNUSED(level);
+    // A page writes what it likes to its console: the record shows the start of it.
     LUMO_LOG(4, "[WebName] %s, Console message[%s],lineNumber[%d],sourceID[%s]",
-             qPrintable(m_strName), qPrintable(strMessage), lineNumber, qPrintable(strSource));
+             qUtf8Printable(m_strName), qUtf8Printable(SecretMask::excerpt(strMessage)), lineNumber,
+             qUtf8Printable(SecretMask::excerpt(strSource)));
 }
 
 void QCefView::OnWebTerminated(int status)

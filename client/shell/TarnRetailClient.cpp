@@ -11,12 +11,14 @@
 #include <Ostmark/config/CClientInfo.h>
 #include <Ostmark/config/CConfig.h>
 #include <Ostmark/config/CLocalConfig.h>
+#include <Ostmark/json/JsonReader.h>
 #include <Ostmark/network/NetworkHelper.h>
 #include <Ostmark/session/AuthCenter.h>
 #include <Ostmark/session/QRCommon.h>
 #include <Tamsin/VideoOperationLogManager.h>
 #include <Web/CWebBaseMsg.h>
 #include <Web/CWebViewBase.h>
+#include <Web/SecretMask.h>
 #include <Web/WebNotifyBuilder.h>
 #include <ZoGui/ZoMessageBox.h>
 #include <ZoGui/ZoMessageNotify.h>
@@ -222,10 +224,10 @@ void TarnRetailClient::onRPCCall(Web::CWebBaseMsg *msg)
         return;
     const QString &method = msg->strMethod;
     if (method == QLatin1String("showPublicMsgDialog")) {
-        QJsonParseError error;
-        const QJsonDocument doc = QJsonDocument::fromJson(msg->strParam.toUtf8(), &error);
-        if (error.error != QJsonParseError::NoError || !doc.isObject()) {
-            LUMO_LOG(6, "Json error[%s]", msg->strParam.toLocal8Bit().constData());
+        Common::JsonReader::Error error;
+        const QJsonDocument doc = Common::JsonReader::fromJson(msg->strParam.toUtf8(), &error);
+        if (error.isError() || !doc.isObject()) {
+            LUMO_LOG(6, "Json error[%s]", qUtf8Printable(Web::SecretMask::forLog(msg->strParam)));
             return;
         }
         onShowMaskWidget(true);

@@ -102,5 +102,21 @@
         <source>Try now</source>
         <translation>Try now</translation>
     </message>
+    <message>
+        <location filename="../Web/CWebViewBase.cpp" line="226"/>
+        <source>Json error: a page call of %1 characters is too large</source>
+        <translation>Json error: a page call of %1 characters is too large</translation>
+    </message>
+</context>
+<context>
+    <name>Web::RefusedCallNotice</name>
+    <message numerus="yes">
+        <location filename="../Web/RefusedCallNotice.cpp" line="50"/>
+        <source>%n more malformed page call(s) refused. The last one: %1</source>
+        <translation>
+            <numerusform>%n more malformed page call was refused. The last one: %1</numerusform>
+            <numerusform>%n more malformed page calls were refused. The last one: %1</numerusform>
+        </translation>
+    </message>
 </context>
 </TS>

@@ -58,6 +58,21 @@
         <source>Json error: context is not format</source>
         <translation>Json错误：内容格式不正确</translation>
     </message>
+    <message>
+        <location filename="../Web/CWebViewBase.cpp" line="226"/>
+        <source>Json error: a page call of %1 characters is too large</source>
+        <translation>Json错误：页面调用过大（%1 个字符）</translation>
+    </message>
+</context>
+<context>
+    <name>Web::RefusedCallNotice</name>
+    <message numerus="yes">
+        <location filename="../Web/RefusedCallNotice.cpp" line="50"/>
+        <source>%n more malformed page call(s) refused. The last one: %1</source>
+        <translation>
+            <numerusform>另有 %n 个格式错误的页面调用被拒绝。最后一个：%1</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>Web::QCefView</name>

@@ -228,8 +228,9 @@ void ZoCefWebView::onConsoleMessage(int level, const QString &message, int lineN
                                     const QString &source)
 {
     if (m_bLog)
-        LUMO_LOG(3, "console %d: %s (%s:%d)", level, qUtf8Printable(message),
-                 qUtf8Printable(source), lineNumber);
+        LUMO_LOG(3, "console %d: %s (%d characters) (%s:%d)", level,
+                 qUtf8Printable(message.left(2048)), int(message.size()),
+                 qUtf8Printable(source.left(2048)), lineNumber);
     emit sgnConsoleMessage(level, message, lineNumber, source);
 }
 

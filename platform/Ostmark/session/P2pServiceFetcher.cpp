@@ -1,6 +1,7 @@
 #include "P2pServiceFetcher.h"
 
 #include "QRCommon.h"
+#include <Ostmark/json/JsonReader.h>
 #include <Ostmark/network/Network.h>
 
 #include <lumo/DPrintLog.h>
@@ -47,11 +48,11 @@ void P2pServiceFetcher::fetch(quint64 generation, const QString &url, const QStr
 
 bool P2pServiceFetcher::parseAnswer(const QByteArray &answer, P2pServiceConfig *config)
 {
-    QJsonParseError parseError;
-    const QJsonDocument doc = QJsonDocument::fromJson(answer, &parseError);
+    Common::JsonReader::Error parseError;
+    const QJsonDocument doc = Common::JsonReader::fromJson(answer, &parseError);
     const QJsonObject data = doc.object().value(QStringLiteral("data")).toObject();
     const QJsonObject p2p = data.value(QStringLiteral("p2pServer")).toObject();
-    if (parseError.error != QJsonParseError::NoError || !doc.isObject() || p2p.isEmpty())
+    if (parseError.isError() || !doc.isObject() || p2p.isEmpty())
         return false;
     config->p2pServer = readServer(p2p);
     config->relayServer = readServer(data.value(QStringLiteral("relayServer")).toObject());

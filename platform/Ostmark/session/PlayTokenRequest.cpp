@@ -1,6 +1,7 @@
 #include "PlayTokenRequest.h"
 
 #include "PlayToken.h"
+#include <Ostmark/json/JsonReader.h>
 #include <Ostmark/network/Network.h>
 
 #include <lumo/DPrintLog.h>
@@ -45,11 +46,11 @@ void PlayTokenRequest::onNetworkData(const QByteArray &chunk, const QString &)
 
 void PlayTokenRequest::onNetworkFinished(const QString &)
 {
-    QJsonParseError parseError;
-    const QJsonDocument doc = QJsonDocument::fromJson(m_answer, &parseError);
+    Common::JsonReader::Error parseError;
+    const QJsonDocument doc = Common::JsonReader::fromJson(m_answer, &parseError);
     const QJsonValue tokens
         = doc.object().value(QStringLiteral("data")).toObject().value(QStringLiteral("tokens"));
-    if (parseError.error != QJsonParseError::NoError || !doc.isObject() || !tokens.isArray()) {
+    if (parseError.isError() || !doc.isObject() || !tokens.isArray()) {
         LUMO_LOG(6, "play token answer not understood: %s [%s]",
                  qUtf8Printable(parseError.errorString()), m_answer.left(200).constData());
         PlayToken::instance()->requestEnded(this, m_generation, false, {});

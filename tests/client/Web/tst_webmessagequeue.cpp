@@ -626,6 +626,58 @@ private slots:
         QCOMPARE(CBaseInfo::instance()->getProductType(), 3);
     }
 
+    // Values far beyond any real one are refused, each alone: a folder keeps what it held, a
+    // value of the session is left empty, and the store's file stays small.
+    void oversizedValuesAreRefused()
+    {
+        const QString huge(100000, QLatin1Char('x'));
+        QVERIFY(CConfig::instance()->setRecordConfig({QStringLiteral("/rec/old"), 1}));
+        QVERIFY(
+            CConfig::instance()->setLogoInfo({QStringLiteral("/logo.png"), QStringLiteral("Old")}));
+        QVERIFY(CLocalConfig::instance()->setWebUrl(QStringLiteral("http://web.example/")));
+        QVERIFY(
+            CLocalConfig::instance()->setPlatformUrl(QStringLiteral("http://platform.example")));
+        const QString env = compact(QJsonObject {
+            {"hvWeb", huge},
+            {"hvServer", QJsonObject {{"scheme", "http"}, {"host", huge}, {"port", "80"}}},
+            {"sipServer", QJsonObject {{"host", "sip.example"}, {"port", "5060"}}}});
+
+        QJsonObject login = fullLoginParams();
+        login.insert(QStringLiteral("token"), QString(20000, QLatin1Char('t')));
+        login.insert(QStringLiteral("name"), huge);
+        login.insert(QStringLiteral("logoName"), huge);
+        login.insert(QStringLiteral("menuList"),
+                     QJsonArray {QJsonObject {{"menuName", "Long"}, {"menuPath", huge}},
+                                 QJsonObject {{"menuName", "Home"}, {"menuPath", "/home"}}});
+        QList<WebCallEvent> produced;
+        QVERIFY(run(
+            {call("LocalConfig",
+                  QJsonObject {{"isRead", false}, {"videoPath", huge}, {"imgPath", "/pic/new"}}),
+             call("SaveStoreName", QJsonObject {{"storeName", huge}}),
+             call("LoginUserInfo", QJsonObject {{"userName", "bob"}, {"envInfo", env}}),
+             call("NotifyLoginSucc", login)},
+            &produced));
+
+        QCOMPARE(CConfig::instance()->getRecordConfig().strRecordPath, QStringLiteral("/rec/old"));
+        QCOMPARE(CConfig::instance()->getPicAccessInfo().strPicPath, QStringLiteral("/pic/new"));
+        QCOMPARE(CConfig::instance()->getLogoInfo().strLogoName, QStringLiteral("Old"));
+        QCOMPARE(CLocalConfig::instance()->getWebUrl(), QStringLiteral("http://web.example/"));
+        QCOMPARE(CLocalConfig::instance()->getPlatformUrl(),
+                 QStringLiteral("http://platform.example"));
+        QCOMPARE(CLocalConfig::instance()->getVideoIntercomSetting().strHost,
+                 QStringLiteral("sip.example"));
+        QCOMPARE(AuthCenter::instance()->getToken(), QString());
+        QCOMPARE(AuthCenter::instance()->getFullName(), QString());
+        QCOMPARE(AuthCenter::instance()->getQrToken(), QStringLiteral("qr-456"));
+        QCOMPARE(CBaseInfo::instance()->getMenuInfo(QStringLiteral("/home")).strMenuName,
+                 QStringLiteral("Home"));
+        QVERIFY(!CBaseInfo::instance()->getMenuInfo(huge).bPresent);
+        QCOMPARE(produced.last().className, QStringLiteral("LoginSuccessMsg"));
+        QCOMPARE(produced.last().extra, QStringLiteral("|/logo/nord.png"));
+        QVERIFY(QFileInfo(CConfig::instance()->filePath()).size() < 16384);
+        QVERIFY(QFileInfo(CLocalConfig::instance()->filePath()).size() < 16384);
+    }
+
     void saveStoreNameKeepsTheLogoPath()
     {
         QVERIFY(CConfig::instance()->setLogoInfo(

@@ -6,6 +6,7 @@
 #include <Web/FullScreenMsg.h>
 #include <Web/IWebListener.h>
 #include <Web/QCefView.h>
+#include <Web/RefusedCallNotice.h>
 
 #include <Ostmark/config/CStorePaths.h>
 #include <ZoCefView/ZoCefContext.h>
@@ -297,12 +298,17 @@ private slots:
                                    << QStringLiteral("Json error: context is not format");
         QTest::newRow("no method") << QStringLiteral(R"({"params":{"bFullScreen":true}})")
                                    << QStringLiteral("Json error: context is not format");
+        QTest::newRow("repeated key")
+            << QStringLiteral(R"({"method":"FullScreen","params":{},"params":{"bFullScreen":1}})")
+            << QStringLiteral("Json error:repeated key");
     }
 
     void refusedCallsNeverReachTheQueue()
     {
         QFETCH(QString, call);
         QFETCH(QString, notification);
+        // Each refusal here is shown at once.
+        Web::RefusedCallNotice::setInterval(0);
         QSignalSpy shown(ZoMessageNotify::instance(), &ZoMessageNotify::sgnNotificationShown);
         m_listener.calls.clear();
         evaluate(QStringLiteral("notified = []; ClientObject.RPCCall(%1); "
@@ -313,6 +319,26 @@ private slots:
         QCOMPARE(m_listener.calls.first(), QStringLiteral("Sentinel {}"));
         QCOMPARE(shown.first().at(2).toString(), notification);
         QCOMPARE(evaluate(QStringLiteral("notified.length")).toInt(), 0);
+    }
+
+    // A page that sends malformed calls in a loop: each is refused, and the user sees one
+    // notification at once and one with the count when the interval ends, not one apiece.
+    void malformedCallsInALoopNotifyOncePerInterval()
+    {
+        Web::RefusedCallNotice::setInterval(1500);
+        QSignalSpy shown(ZoMessageNotify::instance(), &ZoMessageNotify::sgnNotificationShown);
+        m_listener.calls.clear();
+        evaluate(QStringLiteral("for (var i = 0; i < 2000; ++i) ClientObject.RPCCall('{' + i);"
+                                R"(ClientObject.RPCCall('{"method":"Sentinel","params":{}}'))"));
+        QVERIFY(korveltest::waitUntil([&] { return shown.count() >= 2; }));
+        QCOMPARE(m_listener.calls, QStringList({QStringLiteral("Sentinel {}")}));
+        QCOMPARE(shown.at(0).at(2).toString(), QStringLiteral("Json error:unterminated object"));
+        QCOMPARE(shown.at(1).at(2).toString(),
+                 QStringLiteral("1999 more malformed page call(s) refused. The last one: "
+                                "Json error:unterminated object")); // the untranslated source
+        // Nothing more comes: the next interval passes without a refusal.
+        QVERIFY(!korveltest::waitUntil([&] { return shown.count() > 2; }, 2000));
+        Web::RefusedCallNotice::setInterval(Web::RefusedCallNotice::kIntervalMs);
     }
 
     void progressInWholePercent_data()

@@ -118,6 +118,40 @@ private slots:
 
     void cleanup() { m_view.reset(); }
 
+    // Calls of many megabytes are refused before the queue, and so are calls with a key
+    // repeated in one object; a call just below the limit still goes through.
+    void refusedCallsNeverReachTheQueue_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<QStringList>("dispatched");
+        const auto padded = [](int size) -> QString {
+            const QString head = QStringLiteral(R"({"method":"Big","params":{"pad":")");
+            const QString tail = QStringLiteral(R"("}})");
+            return head + QString(size - head.size() - tail.size(), QLatin1Char('x')) + tail;
+        };
+        QTest::newRow("at the limit")
+            << padded(CWebViewBase::kMaxCallChars) << QStringList {QStringLiteral("global:Big")};
+        QTest::newRow("beyond the limit")
+            << padded(CWebViewBase::kMaxCallChars + 1) << QStringList();
+        QTest::newRow("fifty megabytes") << padded(50 * 1024 * 1024) << QStringList();
+        QTest::newRow("repeated method")
+            << QStringLiteral(R"({"method":"A","params":{},"method":"B"})") << QStringList();
+        QTest::newRow("repeated key in the params")
+            << QStringLiteral(R"({"method":"A","params":{"x":{"a":1},"x":{"a":2}}})")
+            << QStringList();
+    }
+
+    void refusedCallsNeverReachTheQueue()
+    {
+        QFETCH(QString, call);
+        QFETCH(QStringList, dispatched);
+        RecordingListener global(QStringLiteral("global"), &m_log);
+        m_view->registerGlobalListener(&global);
+        dispatch({call});
+        m_view->unregisterListener(&global);
+        QCOMPARE(m_log, dispatched);
+    }
+
     // The main window registers its methods, then the toolbar controller its own, then the
     // plugin loader for every method: the last registration is called first.
     void dispatchFollowsRegistrationOrder_data()

@@ -1,3 +1,4 @@
+#include <lumo/DLogExcerpt.h>
 #include <lumo/DPrintLog.h>
 
 #include <QtTest>
@@ -41,6 +42,37 @@ private slots:
     }
 
     // One file, many threads, long records: every line is one whole record.
+    // A received text in a record: whole while short, else its start, cut between
+    // characters, and its size.
+    void excerptOfAReceivedText_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("maxBytes");
+        QTest::addColumn<QByteArray>("excerpt");
+        QTest::newRow("short") << QByteArray("abc") << 8 << QByteArray("abc");
+        QTest::newRow("exactly the limit") << QByteArray("abcdefgh") << 8 << QByteArray("abcdefgh");
+        QTest::newRow("cut") << QByteArray("abcdefghij") << 8
+                             << QByteArray("abcdefgh... (10 bytes)");
+        // "\xe4\xb8\xad" is one character of three bytes: it goes whole or not at all.
+        QTest::newRow("inside a character")
+            << QByteArray("abcdef\xe4\xb8\xadxyz") << 8 << QByteArray("abcdef... (12 bytes)");
+        QTest::newRow("after a character") << QByteArray("abcde\xe4\xb8\xadxyz") << 8
+                                           << QByteArray("abcde\xe4\xb8\xad... (11 bytes)");
+        QTest::newRow("empty") << QByteArray() << 8 << QByteArray();
+    }
+
+    void excerptOfAReceivedText()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(int, maxBytes);
+        QFETCH(QByteArray, excerpt);
+        const std::string result
+            = lumo::DLogExcerpt(text.constData(), size_t(text.size()), size_t(maxBytes));
+        QCOMPARE(QByteArray::fromStdString(result), excerpt);
+        QCOMPARE(lumo::DLogExcerpt(QByteArray(1 << 20, 'x').constData(), 1 << 20).size(),
+                 lumo::kLogExcerptSize + std::string("... (1048576 bytes)").size());
+    }
+
     void recordsFromThreadsNeverInterleave()
     {
         QTemporaryDir dir;
