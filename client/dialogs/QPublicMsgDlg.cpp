@@ -3,6 +3,7 @@
 
 #include "SkinStyleSheet.h"
 #include <Ostmark/config/CLocalConfig.h>
+#include <ZoGui/ZoTextDocument.h>
 #include <lumo/DPrintLog.h>
 
 #include <QGraphicsDropShadowEffect>
@@ -33,6 +34,9 @@ QPublicMsgDlg::QPublicMsgDlg(QWidget *parent)
     , m_pUi(new Ui::QPublicMsgDlg)
 {
     m_pUi->setupUi(this);
+    // The body comes from a page: it shows text and inline markup and reads no file.
+    m_pContent = new ZoGUI::ZoTextDocument(m_pUi->contentBrowser);
+    m_pUi->contentBrowser->setDocument(m_pContent);
 }
 
 QPublicMsgDlg::~QPublicMsgDlg() = default;
@@ -77,13 +81,16 @@ void QPublicMsgDlg::initDialog()
 
 void QPublicMsgDlg::setTitle(const QString &title)
 {
-    m_pUi->titleLab->setText(title);
+    // A label would load the images of rich text: the title shows its words only.
+    m_pUi->titleLab->setTextFormat(Qt::PlainText);
+    m_pUi->titleLab->setText(ZoGUI::ZoTextDocument::plainText(title));
     m_pUi->titleLab->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 }
 
 void QPublicMsgDlg::setContent(const QString &content)
 {
     m_pUi->contentBrowser->setText(content);
+    m_pContent->removeImages();
 
     QTextDocument *document = m_pUi->contentBrowser->document();
     QTextCursor cursor(document);

@@ -5,6 +5,10 @@
 
 #include <memory>
 
+namespace ZoGUI {
+class ZoTextDocument;
+}
+
 namespace Ui {
 class QPublicMsgDlg;
 }
@@ -24,8 +28,10 @@ public:
     // the dialog hidden. Call once, right after construction.
     void initDialog();
 
+    // Shown as plain text: rich text gives its words.
     void setTitle(const QString &title);
-    // Plain or rich text, as Qt detects it; shown from its start.
+    // Plain or rich text, as Qt detects it; shown from its start. Text and inline markup only:
+    // images are left out, and nothing the markup names (image, style sheet) is read.
     void setContent(const QString &content);
 
 signals:
@@ -40,4 +46,5 @@ private:
     static QColor shadowColor(const QString &programType);
 
     std::unique_ptr<Ui::QPublicMsgDlg> m_pUi;
+    ZoGUI::ZoTextDocument *m_pContent = nullptr; // the body's document, child of its browser
 };

@@ -1,5 +1,7 @@
 #include "ZoTextBrowser.h"
 
+#include "ZoTextDocument.h"
+
 #include <lumo/DPrintLog.h>
 
 #include <QDesktopServices>
@@ -10,6 +12,8 @@ namespace ZoGUI {
 ZoTextBrowser::ZoTextBrowser(QWidget *parent)
     : QTextBrowser(parent)
 {
+    // Service texts show no image and read no file their markup names.
+    setDocument(new ZoTextDocument(this));
     setFrameShape(QFrame::NoFrame);
     setContextMenuPolicy(Qt::NoContextMenu);
     // Links neither replace the shown text nor open by themselves: onAnchorClicked decides.

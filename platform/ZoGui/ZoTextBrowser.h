@@ -9,7 +9,8 @@ class QUrl;
 namespace ZoGUI {
 
 // Read-only text view for descriptions and notes, which may be rich text from a service: no
-// frame, and a clicked link opens in the desktop's browser only when it is an http, https or
+// frame, no image and nothing else its markup names is read (ZoTextDocument), and a clicked
+// link opens in the desktop's browser only when it is an http, https or
 // mailto address; any other link (file:, a program's scheme, a relative name) is logged and
 // ignored. GUI thread only.
 class ZOGUI_EXPORT ZoTextBrowser : public QTextBrowser

@@ -35,6 +35,8 @@ private slots:
     void contentLineDistanceAndStart();
     void titleShownLeftAligned();
     void linksInTheBodyGoNowhere();
+    void noticeLoadsNothingItsMarkupNames_data();
+    void noticeLoadsNothingItsMarkupNames();
     void shadowColourByProgram_data();
     void shadowColourByProgram();
     void missingStyleSheetKeepsBuiltInLook();
@@ -181,6 +183,72 @@ void tst_Overlays::titleShownLeftAligned()
     QCOMPARE(title->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
     dialog.setTitle(QStringLiteral("Second notice"));
     QCOMPARE(title->text(), QStringLiteral("Second notice"));
+}
+
+// A notice is text and inline markup: nothing its markup names is read, local or remote, in
+// the body or in the title, and no image takes room in it.
+void tst_Overlays::noticeLoadsNothingItsMarkupNames_data()
+{
+    QTest::addColumn<QString>("markup");
+    QTest::addColumn<bool>("local");
+    QTest::newRow("file address") << QStringLiteral("file://%1") << true;
+    QTest::newRow("plain path") << QStringLiteral("%1") << true;
+    QTest::newRow("relative to the program folder") << QStringLiteral("%2") << true;
+    QTest::newRow("web address") << QStringLiteral("http://127.0.0.1:9/%2") << false;
+}
+
+void tst_Overlays::noticeLoadsNothingItsMarkupNames()
+{
+    QFETCH(QString, markup);
+    QImage red(40, 40, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    const QString picture = m_dir->filePath(QStringLiteral("picture.png"));
+    QVERIFY(red.save(picture));
+    const QString styleSheet = m_dir->filePath(QStringLiteral("notice.css"));
+    QFile css(styleSheet);
+    QVERIFY(css.open(QIODevice::WriteOnly));
+    css.write("p { color: #ff0000; font-size: 40pt }");
+    css.close();
+    // %1 stands for the file's path, %2 for its name.
+    const auto reference = [&markup](const QString &path) {
+        return QString(markup)
+            .replace(QLatin1String("%1"), path)
+            .replace(QLatin1String("%2"), QFileInfo(path).fileName());
+    };
+    const QString pictureRef = reference(picture);
+    const QString sheetRef = reference(styleSheet);
+
+    QPublicMsgDlg dialog;
+    dialog.initDialog();
+    dialog.setTitle(QStringLiteral("<img src=\"%1\">Maintenance <b>tonight</b>").arg(pictureRef));
+    dialog.setContent(
+        QStringLiteral("<html><head><link rel=\"stylesheet\" href=\"%1\"></head><body>"
+                       "<p>Before <b>bold</b> <img src=\"%2\"> after</p>"
+                       "<p><img src=\"%2\" width=\"30000\" height=\"30000\"></p>"
+                       "<table background=\"%2\"><tr><td>cell</td></tr></table></body></html>")
+            .arg(sheetRef, pictureRef));
+    auto *browser = dialog.findChild<QTextBrowser *>(QStringLiteral("contentBrowser"));
+    auto *title = dialog.findChild<QLabel *>(QStringLiteral("titleLab"));
+    QVERIFY(browser && title);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    dialog.grab(); // lays out and paints everything
+
+    QTextDocument *document = browser->document();
+    QVERIFY(document->resource(QTextDocument::ImageResource, QUrl(pictureRef)).isNull());
+    QVERIFY(document->resource(QTextDocument::StyleSheetResource, QUrl(sheetRef)).isNull());
+    const QString text = document->toPlainText();
+    QVERIFY2(!text.contains(QChar::ObjectReplacementCharacter), qPrintable(text));
+    QVERIFY2(text.startsWith(QStringLiteral("Before bold  after")) && text.contains("cell"),
+             qPrintable(text));
+    QVERIFY(document->size().height() < 1000);
+    const QTextCharFormat before = document->begin().begin().fragment().charFormat();
+    QVERIFY(before.foreground().color() != QColor(Qt::red));
+    QTextCursor bold = document->find(QStringLiteral("bold"));
+    QVERIFY(bold.charFormat().fontWeight() > QFont::Normal); // inline markup stays
+
+    QCOMPARE(title->textFormat(), Qt::PlainText);
+    QCOMPARE(title->text(), QStringLiteral("Maintenance tonight"));
 }
 
 void tst_Overlays::linksInTheBodyGoNowhere()

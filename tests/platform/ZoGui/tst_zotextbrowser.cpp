@@ -79,6 +79,28 @@ private slots:
             QCOMPARE(m_recorder.opened.first(), QUrl(href));
         QCOMPARE(browser.toPlainText(), shown);
     }
+
+    // The description of a service is shown without reading what its markup names: an image
+    // of a local file is neither loaded nor shown.
+    void showsNoImageOfALocalFile()
+    {
+        QTemporaryDir dir;
+        QImage red(40, 40, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        const QString picture = dir.filePath(QStringLiteral("picture.png"));
+        QVERIFY(red.save(picture));
+        ZoTextBrowser browser;
+        browser.resize(300, 200);
+        browser.setHtml(QStringLiteral("<p>New version <img src=\"%1\"></p>").arg(picture));
+        browser.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&browser));
+        const QImage shown = browser.grab().toImage();
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = 0; x < shown.width(); ++x)
+                QVERIFY(shown.pixelColor(x, y) != QColor(Qt::red));
+        }
+        QVERIFY(browser.document()->resource(QTextDocument::ImageResource, QUrl(picture)).isNull());
+    }
 };
 
 QTEST_MAIN(tst_ZoTextBrowser)
