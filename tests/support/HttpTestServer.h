@@ -84,10 +84,10 @@ public:
         m_gateOpen = true;
         m_cv.notify_all();
     }
-    void waitAtGate()
+    void waitAtGate(int timeoutMs = 20000)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        m_cv.wait_for(lock, std::chrono::seconds(20), [&] { return m_gateOpen; });
+        m_cv.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return m_gateOpen; });
     }
 
 private:

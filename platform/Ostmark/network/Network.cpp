@@ -89,6 +89,8 @@ Network::Network(const QString &name, QObject *parent)
     , m_strName(name)
 {
     qRegisterMetaType<Common::NetworkError>("Common::NetworkError");
+    m_deadlineTimer.setSingleShot(true);
+    connect(&m_deadlineTimer, &QTimer::timeout, this, &Network::onDeadline);
 }
 
 Network::~Network()
@@ -117,6 +119,16 @@ void Network::deregisterObject(NetworkListener *listener)
 void Network::setTimeoutTime(int msec)
 {
     m_iTimeoutMs = qMax(0, msec);
+}
+
+void Network::setDeadline(int msec)
+{
+    m_iDeadlineMs = qMax(0, msec);
+}
+
+void Network::setMaxAnswerSize(qint64 bytes)
+{
+    m_iMaxAnswerSize = qMax<qint64>(1, bytes);
 }
 
 void Network::setAuthorization(const QString &authorization)
@@ -174,8 +186,12 @@ void Network::start(QNetworkReply *reply)
 {
     m_pReply = reply;
     m_iReceived = 0;
+    if (m_iDeadlineMs > 0)
+        m_deadlineTimer.start(m_iDeadlineMs);
     // The reply travels with the lambdas, so a signal of a superseded reply still queued
     // somewhere is recognised and dropped.
+    connect(reply, &QNetworkReply::metaDataChanged, this,
+            [this, reply] { onMetaDataChanged(reply); });
     connect(reply, &QNetworkReply::readyRead, this, [this, reply] { onReadyRead(reply); });
     connect(reply, &QNetworkReply::finished, this, [this, reply] { onFinished(reply); });
     // Only logged: the handshake fails and the failure is reported like any other.
@@ -188,6 +204,7 @@ void Network::start(QNetworkReply *reply)
 
 void Network::cancleRequest()
 {
+    m_deadlineTimer.stop();
     QNetworkReply *reply = m_pReply.data();
     m_pReply.clear();
     if (!reply)
@@ -197,10 +214,28 @@ void Network::cancleRequest()
     reply->deleteLater();
 }
 
+void Network::onMetaDataChanged(QNetworkReply *reply)
+{
+    if (reply != m_pReply)
+        return;
+    // Refused as soon as the size is announced, before a byte of the body is kept.
+    const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+    if (announced.isValid() && announced.toLongLong() > m_iMaxAnswerSize)
+        fail(reply, QNetworkReply::UnknownContentError,
+             QStringLiteral("answer of %1 bytes announced, more than the %2 allowed")
+                 .arg(announced.toLongLong())
+                 .arg(m_iMaxAnswerSize));
+}
+
 void Network::onReadyRead(QNetworkReply *reply)
 {
     if (reply != m_pReply)
         return;
+    if (m_iReceived + reply->bytesAvailable() > m_iMaxAnswerSize) {
+        fail(reply, QNetworkReply::UnknownContentError,
+             QStringLiteral("answer larger than the %1 bytes allowed").arg(m_iMaxAnswerSize));
+        return;
+    }
     // An error answer's body is not data; it stays in the reply for the error text.
     if (httpStatus(reply) >= 400)
         return;
@@ -216,11 +251,21 @@ void Network::onFinished(QNetworkReply *reply)
         return;
     // Detach first: the listener may start the next request from inside its callback.
     m_pReply.clear();
+    m_deadlineTimer.stop();
     reply->deleteLater();
     QPointer<Network> self(this);
 
     if (reply->error() != QNetworkReply::NoError) {
         reportError(reply);
+        return;
+    }
+    if (m_iReceived + reply->bytesAvailable() > m_iMaxAnswerSize) {
+        NetworkError error;
+        error.iErrorCode = QNetworkReply::UnknownContentError;
+        error.iHttpStatusCode = httpStatus(reply);
+        report(error,
+               QStringLiteral("answer larger than the %1 bytes allowed").arg(m_iMaxAnswerSize),
+               reply->url());
         return;
     }
     const QByteArray rest = reply->readAll();
@@ -240,6 +285,28 @@ void Network::onFinished(QNetworkReply *reply)
         m_pListener->onNetworkFinished(m_strName);
 }
 
+void Network::onDeadline()
+{
+    if (QNetworkReply *reply = m_pReply.data())
+        fail(reply, QNetworkReply::TimeoutError,
+             QStringLiteral("no complete answer within %1 ms").arg(m_iDeadlineMs));
+}
+
+void Network::fail(QNetworkReply *reply, int errorCode, const QString &text)
+{
+    // Detached before the abort, whose finished signal must not report a second time.
+    m_pReply.clear();
+    m_deadlineTimer.stop();
+    reply->disconnect(this);
+    NetworkError error;
+    error.iErrorCode = errorCode;
+    error.iHttpStatusCode = httpStatus(reply);
+    const QUrl url = reply->url();
+    reply->abort();
+    reply->deleteLater();
+    report(error, text, url);
+}
+
 void Network::reportError(QNetworkReply *reply)
 {
     NetworkError error;
@@ -252,9 +319,14 @@ void Network::reportError(QNetworkReply *reply)
         error.iErrorCode = QNetworkReply::TimeoutError;
         text = QStringLiteral("no progress within %1 ms").arg(m_iTimeoutMs);
     }
+    report(error, text, reply->url());
+}
+
+void Network::report(const NetworkError &error, const QString &text, const QUrl &url)
+{
     LUMO_LOG(6, "request [%s] %s failed: code %d, HTTP status %d, %s", qUtf8Printable(m_strName),
-             qUtf8Printable(reply->url().toString()), int(error.iErrorCode),
-             int(error.iHttpStatusCode), qUtf8Printable(text));
+             qUtf8Printable(url.toString()), int(error.iErrorCode), int(error.iHttpStatusCode),
+             qUtf8Printable(text));
     // The name is copied: the global listener hears of the failure even when the listener
     // deleted this object meanwhile.
     const QString name = m_strName;

@@ -7,9 +7,11 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 
 class QNetworkReply;
 class QNetworkRequest;
+class QUrl;
 
 namespace Common {
 
@@ -29,6 +31,12 @@ class NetworkListener;
 // [Tls] CaFile; verification is never switched off. An answer that ends before the length it
 // announced (Content-Length, without a content encoding) is a failure
 // (QNetworkReply::ProtocolFailure), not a finished request.
+//
+// What a service sends is bounded: an answer larger than maxAnswerSize fails as soon as its
+// announced size or the bytes received go beyond it (before anything beyond it reaches the
+// listener), and a request that has not completed within its deadline fails, however steadily
+// bytes arrive. The defaults suit JSON answers; a file download sets its limit to the size
+// announced for the file, streams its chunks to disk, and may lift the deadline.
 class OSTMARK_EXPORT Network : public QObject
 {
     Q_OBJECT
@@ -45,10 +53,22 @@ public:
     // Removes the listener if it is the registered one.
     void deregisterObject(NetworkListener *listener);
 
+    static constexpr qint64 kDefaultMaxAnswerSize = 8 * 1024 * 1024;
+    static constexpr int kDefaultDeadlineMs = 60000;
+
     // Milliseconds without any progress after which the request fails with
     // QNetworkReply::TimeoutError; 0 waits for ever.
     void setTimeoutTime(int msec);
     int timeoutTime() const { return m_iTimeoutMs; }
+    // Milliseconds from the start within which the answer must be complete, or the request
+    // fails with QNetworkReply::TimeoutError; 0: no deadline (a file download whose size is
+    // bounded).
+    void setDeadline(int msec);
+    int deadline() const { return m_iDeadlineMs; }
+    // Bytes the answer's body may have (at least 1); a larger one fails with
+    // QNetworkReply::UnknownContentError.
+    void setMaxAnswerSize(qint64 bytes);
+    qint64 maxAnswerSize() const { return m_iMaxAnswerSize; }
     // Sent as the "Authorization" header's value, unchanged; empty sends none.
     void setAuthorization(const QString &authorization);
     void setRequestUrl(const QString &url);
@@ -69,15 +89,23 @@ private:
     QNetworkRequest buildRequest(const QMap<QString, QString> &headers,
                                  quint64 *caGeneration) const;
     void start(QNetworkReply *reply);
+    void onMetaDataChanged(QNetworkReply *reply);
     void onReadyRead(QNetworkReply *reply);
     void onFinished(QNetworkReply *reply);
+    void onDeadline();
     void reportError(QNetworkReply *reply);
     void reportShortAnswer(QNetworkReply *reply, qint64 announced);
+    // Ends the running request as failed with the error given, silently for the reply.
+    void fail(QNetworkReply *reply, int errorCode, const QString &text);
+    void report(const NetworkError &error, const QString &text, const QUrl &url);
     void checkThread(const char *where) const;
 
     QString m_strName;
     NetworkListener *m_pListener = nullptr;
     int m_iTimeoutMs = 0;
+    int m_iDeadlineMs = kDefaultDeadlineMs;
+    qint64 m_iMaxAnswerSize = kDefaultMaxAnswerSize;
+    QTimer m_deadlineTimer;
     QString m_strAuthorization;
     QString m_strUrl;
     QPointer<QNetworkReply> m_pReply;

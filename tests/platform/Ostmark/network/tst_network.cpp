@@ -98,6 +98,29 @@ private slots:
                                          return true;
                                      });
         });
+        // Announces 16 MB, then sends them.
+        s.Get("/announced", [](const httplib::Request &, httplib::Response &res) {
+            const size_t size = 16 * 1024 * 1024;
+            res.set_content_provider(size, "application/octet-stream",
+                                     [](size_t offset, size_t length, httplib::DataSink &sink) {
+                                         const std::string piece(std::min<size_t>(length, 65536),
+                                                                 ' ');
+                                         sink.write(piece.data(), piece.size());
+                                         (void)offset;
+                                         return true;
+                                     });
+        });
+        // A peer that sends one byte every 100 ms for as long as the client listens: each byte
+        // is progress, so only an overall deadline ends it.
+        s.Get("/trickle", [this](const httplib::Request &, httplib::Response &res) {
+            // Of a type the server does not compress: compression would gather the bytes.
+            res.set_chunked_content_provider("application/octet-stream",
+                                             [this](size_t, httplib::DataSink &sink) {
+                                                 m_http.waitAtGate(100);
+                                                 sink.write(" ", 1);
+                                                 return true;
+                                             });
+        });
         s.Get("/hold", [this](const httplib::Request &, httplib::Response &res) {
             m_http.hold();
             res.set_content("late", "text/plain");
@@ -155,6 +178,75 @@ private slots:
         }
         QVERIFY(recorder.body() == m_big);
         QCOMPARE(m_global.count(), 0);
+    }
+
+    // An answer beyond the object's limit fails, announced or not, and no more of it than the
+    // limit ever reaches the listener; a download that may be larger says so.
+    void answerBeyondTheLimitFails_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<qint64>("limit");
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("streamed beyond a limit of 1 MB") << "/big" << qint64(1024 * 1024) << true;
+        QTest::newRow("announced beyond the default limit")
+            << "/announced" << Network::kDefaultMaxAnswerSize << true;
+        QTest::newRow("streamed, exactly at the limit") << "/big" << qint64(kBigSize) << false;
+        QTest::newRow("announced, as large as allowed")
+            << "/announced" << qint64(16 * 1024 * 1024) << false;
+    }
+
+    void answerBeyondTheLimitFails()
+    {
+        QFETCH(QString, path);
+        QFETCH(qint64, limit);
+        QFETCH(bool, fails);
+        NetworkRecorder recorder;
+        Network network(QStringLiteral("limited"));
+        network.registerObject(&recorder);
+        network.setTimeoutTime(10000);
+        if (limit != Network::kDefaultMaxAnswerSize)
+            network.setMaxAnswerSize(limit);
+        QCOMPARE(network.maxAnswerSize(), limit);
+        network.setRequestUrl(m_http.url(path.toLatin1().constData()));
+        network.getRequest();
+        QTRY_VERIFY_WITH_TIMEOUT(recorder.done(), 20000);
+        QVERIFY(recorder.body().size() <= limit);
+        const NetworkEvent last = recorder.events().last();
+        if (!fails) {
+            QCOMPARE(last.kind, NetworkEvent::Finished);
+            return;
+        }
+        QCOMPARE(last.kind, NetworkEvent::Error);
+        QCOMPARE(last.error.iErrorCode, int(QNetworkReply::UnknownContentError));
+        if (path == QLatin1String("/announced"))
+            QCOMPARE(recorder.body().size(), 0); // refused on the announcement
+        QVERIFY2(last.text.contains(QString::number(limit)), qPrintable(last.text));
+        QTRY_COMPARE(m_global.count(), 1);
+    }
+
+    // The time-out counts from the last progress; the deadline from the start: an answer
+    // trickled byte by byte ends at the deadline.
+    void trickledAnswerEndsAtTheDeadline()
+    {
+        NetworkRecorder recorder;
+        Network network(QStringLiteral("trickled"));
+        QCOMPARE(network.deadline(), Network::kDefaultDeadlineMs);
+        network.registerObject(&recorder);
+        network.setTimeoutTime(1000);
+        network.setDeadline(1500);
+        network.setRequestUrl(m_http.url("/trickle"));
+        QElapsedTimer clock;
+        clock.start();
+        m_http.closeGate();
+        network.getRequest();
+        QTRY_VERIFY_WITH_TIMEOUT(recorder.done(), 20000);
+        QVERIFY2(clock.elapsed() >= 1400, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(recorder.count() > 1); // bytes came, and each was progress
+        const NetworkEvent last = recorder.events().last();
+        QCOMPARE(last.kind, NetworkEvent::Error);
+        QCOMPARE(last.error.iErrorCode, int(QNetworkReply::TimeoutError));
+        QTRY_COMPARE(m_global.count(), 1);
+        m_http.openGate();
     }
 
     void callbacksOnTheThreadThatMadeTheObject()
