@@ -1,6 +1,8 @@
 #include "PluginInfoManager.h"
 
 #include <Ostmark/config/CStorePaths.h>
+#include <Ostmark/json/JsonReader.h>
+#include <lumo/DLogExcerpt.h>
 #include <lumo/DPrintLog.h>
 
 #include <QFile>
@@ -70,17 +72,16 @@ int PluginInfoManager::readFile()
     const QByteArray content = file.readAll();
     file.close();
 
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(content, &error);
-    if (error.error != QJsonParseError::NoError) {
+    Common::JsonReader::Error error;
+    const QJsonDocument document = Common::JsonReader::fromJson(content, &error);
+    if (error.isError()) {
         LUMO_LOG(6, "Json error[%s]", qUtf8Printable(error.errorString()));
         return -1;
     }
     QMap<QString, PluginInfo_t> infos;
     if (!document.isObject() || !parseCatalogue(document.object(), &infos)) {
-        LUMO_LOG(6, "%s",
-                 qUtf8Printable(
-                     QStringLiteral("Json format error[%1]").arg(QString::fromUtf8(content))));
+        LUMO_LOG(6, "Json format error[%s]",
+                 lumo::DLogExcerpt(content.constData(), size_t(content.size())).c_str());
         return -1;
     }
     m_mapPluginInfos = infos;

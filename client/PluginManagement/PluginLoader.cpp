@@ -4,9 +4,11 @@
 
 #include <Ostmark/config/CBaseInfo.h>
 #include <Ostmark/config/CStorePaths.h>
+#include <Ostmark/json/JsonReader.h>
 #include <Ostmark/session/AuthCenter.h>
 #include <Web/CWebBaseMsg.h>
 #include <Web/IWebViewManager.h>
+#include <Web/SecretMask.h>
 #include <lumo/DAssert.h>
 #include <lumo/DPrintLog.h>
 
@@ -14,7 +16,6 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QJsonParseError>
 #include <QMutexLocker>
 #include <QPluginLoader>
 #include <QThread>
@@ -241,7 +242,7 @@ void PluginLoader::registerMsg(const QVector<QString> &methods, IAppPlugin *plug
 
 void PluginLoader::resetPlugins()
 {
-    LUMO_ASSERT(QThread::currentThread() == thread(), return );
+    LUMO_ASSERT(QThread::currentThread() == thread(), return);
     QMap<QString, IAppPlugin *> loaded;
     {
         QMutexLocker lock(&m_mutex);
@@ -292,10 +293,10 @@ void PluginLoader::processMsg(lumo::DMessage *message)
 
 void PluginLoader::handleLoadAppPlugins(const QString &params)
 {
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(params.toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject()) {
-        LUMO_LOG(6, "Json error[%s]", params.toLocal8Bit().constData());
+    Common::JsonReader::Error error;
+    const QJsonDocument document = Common::JsonReader::fromJson(params.toUtf8(), &error);
+    if (error.isError() || !document.isObject()) {
+        LUMO_LOG(6, "Json error[%s]", qUtf8Printable(Web::SecretMask::forLog(params)));
         return;
     }
     const QJsonObject object = document.object();
@@ -337,10 +338,10 @@ void PluginLoader::handleLoadByMenuPath(const QString &menuPath)
 
 void PluginLoader::handleSwitchModule(Web::CWebBaseMsg *msg)
 {
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(msg->strParam.toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject()) {
-        LUMO_LOG(6, "Json error[%s]", msg->strParam.toLocal8Bit().constData());
+    Common::JsonReader::Error error;
+    const QJsonDocument document = Common::JsonReader::fromJson(msg->strParam.toUtf8(), &error);
+    if (error.isError() || !document.isObject()) {
+        LUMO_LOG(6, "Json error[%s]", qUtf8Printable(Web::SecretMask::forLog(msg->strParam)));
         return;
     }
     const QString menuPath
@@ -591,7 +592,7 @@ bool PluginLoader::runOnGui(const std::function<void()> &fn)
 
 void PluginLoader::onNotifyAppPluginMsg(Web::CWebBaseMsg *msg)
 {
-    LUMO_ASSERT(QThread::currentThread() == thread(), return );
+    LUMO_ASSERT(QThread::currentThread() == thread(), return);
     QList<IAppPlugin *> receivers;
     {
         QMutexLocker lock(&m_mutex);
@@ -613,7 +614,7 @@ void PluginLoader::onNotifyAppPluginMsg(Web::CWebBaseMsg *msg)
 
 void PluginLoader::onUpdateAppPlugin(const QString &strVeskId)
 {
-    LUMO_ASSERT(QThread::currentThread() == thread(), return );
+    LUMO_ASSERT(QThread::currentThread() == thread(), return);
     if (!m_pUpdater) {
         m_pUpdater = std::make_unique<PluginUpdater>();
         connect(m_pUpdater.get(), &PluginUpdater::sgnPluginUpdateSuccess, this,

@@ -8,8 +8,10 @@
 #include <Ostmark/config/CBaseInfo.h>
 #include <Ostmark/config/CLocalConfig.h>
 #include <Ostmark/config/CStorePaths.h>
+#include <Ostmark/json/JsonReader.h>
 #include <Ostmark/network/Network.h>
 #include <lumo/DAssert.h>
+#include <lumo/DLogExcerpt.h>
 #include <lumo/DMutexGuard.h>
 #include <lumo/DPrintLog.h>
 
@@ -20,7 +22,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QJsonParseError>
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
@@ -84,7 +85,7 @@ QString PluginUpdater::downloadFolder() const
 void PluginUpdater::requestUpdate(const QString &key)
 {
     // Its request objects and the catalogue belong to the thread that made the updater.
-    LUMO_ASSERT(QThread::currentThread() == thread(), return );
+    LUMO_ASSERT(QThread::currentThread() == thread(), return);
     bool start = false;
     {
         lumo::DMutexGuard lock(m_mutex);
@@ -127,7 +128,7 @@ void PluginUpdater::onNetworkFinished(const QString &name)
 {
     if (name == kStoreRequest) {
         m_iRetryCount = 0;
-        handleNetworkVesk(QString::fromUtf8(m_byteResponse));
+        handleNetworkVesk(m_byteResponse);
     } else if (name == kDownloadRequest) {
         finishDownload();
     }
@@ -152,30 +153,24 @@ void PluginUpdater::onNetworkError(Common::NetworkError error, const QString &te
     }
 }
 
-void PluginUpdater::handleNetworkVesk(const QString &text)
+bool PluginUpdater::readStoreAnswer(const QByteArray &answer, QMap<QString, PluginInfo_t> *plugins)
 {
-    m_mapServerPlugins.clear();
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError) {
+    Common::JsonReader::Error error;
+    const QJsonDocument document = Common::JsonReader::fromJson(answer, &error);
+    if (error.isError()) {
         LUMO_LOG(6, "Json error[%s]", qUtf8Printable(error.errorString()));
-        finishUpdate(false);
-        return;
+        return false;
     }
     if (!document.isObject()) {
-        LUMO_LOG(6, "%s", qUtf8Printable(QStringLiteral("Json format error[%1]").arg(text)));
-        finishUpdate(false);
-        return;
+        LUMO_LOG(6, "Json format error[%s]",
+                 lumo::DLogExcerpt(answer.constData(), size_t(answer.size())).c_str());
+        return false;
     }
     const QJsonArray list = document.object()
                                 .value(QLatin1String("data"))
                                 .toObject()
                                 .value(QLatin1String("microApplicationList"))
                                 .toArray();
-    if (list.isEmpty()) {
-        finishUpdate(true);
-        return;
-    }
     for (const QJsonValue &element : list) {
         const QJsonObject object = element.toObject();
         PluginInfo_t info;
@@ -185,7 +180,21 @@ void PluginUpdater::handleNetworkVesk(const QString &text)
         info.version = object.value(QLatin1String("version")).toString();
         const QJsonValue force = object.value(QLatin1String("forceUpdate"));
         info.forceUpdate = force.isDouble() ? force.toInt() : 0;
-        m_mapServerPlugins.insert(info.name, info); // a later element of the same name wins
+        plugins->insert(info.name, info); // a later element of the same name wins
+    }
+    return true;
+}
+
+void PluginUpdater::handleNetworkVesk(const QByteArray &answer)
+{
+    m_mapServerPlugins.clear();
+    if (!readStoreAnswer(answer, &m_mapServerPlugins)) {
+        finishUpdate(false);
+        return;
+    }
+    if (m_mapServerPlugins.isEmpty()) {
+        finishUpdate(true);
+        return;
     }
     emit sgnGetPluginInfoSuccess(m_mapServerPlugins);
 }
@@ -257,6 +266,8 @@ void PluginUpdater::resetPluginNetwork()
     m_pPluginNetwork = new Common::Network(kDownloadRequest);
     m_pPluginNetwork->registerObject(this);
     m_pPluginNetwork->setTimeoutTime(DownloadTimeoutMs);
+    m_pPluginNetwork->setMaxAnswerSize(MaxPackageBytes);
+    m_pPluginNetwork->setDeadline(0);
 }
 
 void PluginUpdater::finishDownload()

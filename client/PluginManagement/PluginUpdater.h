@@ -44,6 +44,9 @@ public:
     static constexpr int MaxStoreRequests = 5;
     static constexpr int StoreTimeoutMs = 30000;
     static constexpr int DownloadTimeoutMs = 10000;
+    // A package download streams to disk without an overall deadline; beyond this size
+    // (announced or received) it fails.
+    static constexpr qint64 MaxPackageBytes = 512LL * 1024 * 1024;
 
     explicit PluginUpdater(QObject *parent = nullptr);
     ~PluginUpdater() override;
@@ -54,6 +57,10 @@ public:
 
     // The folder downloads and unpacked packages go to: "DownloadPlugins" in the program folder.
     QString downloadFolder() const;
+
+    // The plugin list of an app-store answer, by name (a later element of the same name wins);
+    // false, logged, when the answer is not a JSON object.
+    static bool readStoreAnswer(const QByteArray &answer, QMap<QString, PluginInfo_t> *plugins);
 
     void onNetworkData(const QByteArray &chunk, const QString &name) override;
     void onNetworkFinished(const QString &name) override;
@@ -78,7 +85,7 @@ public slots:
 
 private:
     void requestPluginList(const QString &key);
-    void handleNetworkVesk(const QString &text);
+    void handleNetworkVesk(const QByteArray &answer);
     void processWaitList(const QList<PluginInfo_t> &list);
     void downloadPlugin(const QString &url, const QString &fileName);
     void resetPluginNetwork();
