@@ -4,11 +4,6 @@
 <context>
     <name>PluginLoadWidget</name>
     <message>
-        <location filename="../PluginLoadWidget.ui" line="167"/>
-        <source>正在加载...</source>
-        <translation>Loading…</translation>
-    </message>
-    <message>
         <location filename="../PluginLoadWidget.cpp" line="86"/>
         <source>loadFailed, please</source>
         <translation>Loading failed. Please</translation>
