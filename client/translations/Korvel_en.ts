@@ -58,6 +58,11 @@
         <source>Json error: context is not format</source>
         <translation>The page sent a message without a method or parameters.</translation>
     </message>
+    <message>
+        <location filename="../Web/CWebViewBase.cpp" line="226"/>
+        <source>Json error: a page call of %1 characters is too large</source>
+        <translation>The page sent a message of %1 characters, too large to be read.</translation>
+    </message>
 </context>
 <context>
     <name>Web::QCefView</name>
@@ -101,11 +106,6 @@
         <location filename="../Web/QCefView.cpp" line="241"/>
         <source>Try now</source>
         <translation>Try now</translation>
-    </message>
-    <message>
-        <location filename="../Web/CWebViewBase.cpp" line="226"/>
-        <source>Json error: a page call of %1 characters is too large</source>
-        <translation>Json error: a page call of %1 characters is too large</translation>
     </message>
 </context>
 <context>
