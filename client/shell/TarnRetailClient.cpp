@@ -16,6 +16,7 @@
 #include <Ostmark/session/AuthCenter.h>
 #include <Ostmark/session/QRCommon.h>
 #include <Tamsin/VideoOperationLogManager.h>
+#include <TopToolBar/QTopToolBar.h>
 #include <Web/CWebBaseMsg.h>
 #include <Web/CWebViewBase.h>
 #include <Web/SecretMask.h>
@@ -44,11 +45,12 @@ using ConfigInfo::CLocalConfig;
 namespace {
 
 constexpr int kExitConfirmButtons = 9216; // OK and Cancel
-constexpr int kExitConfirmed = 1024;      // OK
+constexpr int kExitConfirmed = 1024; // OK
 
 } // namespace
 
-TarnRetailClient::TarnRetailClient(QWidget *parent) : QMainWindow(parent)
+TarnRetailClient::TarnRetailClient(QWidget *parent)
+    : QMainWindow(parent)
 {
     // The form, as Designer would build it.
     if (objectName().isEmpty())
@@ -80,10 +82,12 @@ TarnRetailClient::TarnRetailClient(QWidget *parent) : QMainWindow(parent)
             &TarnRetailClient::onBrowseLoadFinised);
     m_pMainWebView->show();
     m_pMainWebView->setUrl(CLocalConfig::instance()->getLoginUrl());
-    for (const char *method : {"showPublicMsgDialog", "ShowUserGuide", "ResponseShowUserGuide",
-                               "UserGuideResult", "QuitUserGuide", "NotifyLoginSucc",
-                               "NotifyLoginOut", "LoginUserInfo"})
+    for (const char *method :
+         {"showPublicMsgDialog", "ShowUserGuide", "ResponseShowUserGuide", "UserGuideResult",
+          "QuitUserGuide", "NotifyLoginSucc", "NotifyLoginOut", "LoginUserInfo"})
         m_pMainWebView->registerListener(QString::fromLatin1(method), this);
+
+    createTopToolBar();
 
     // The app plugins: they see every page call and put their widgets into the main web view.
     m_pPluginLoader = new PluginLoader(m_pMainWebView);
@@ -124,10 +128,13 @@ TarnRetailClient::~TarnRetailClient()
     if (helper->globalDealwithObj() == this)
         helper->setGlobalDealwithObj(nullptr);
     VideoOperationLogManager::ReleaseInstance();
-    // In this order: the close timer and the version checker, then the main web view (a
+    // In this order: the close timer and the version checker, the toolbar (its controller
+    // unregisters from the main web view), the plugin loader, then the main web view (a
     // child, deleted here rather than by QObject so that it goes before the browser context).
     m_pCloseTimer.reset();
     m_pUpdateClient.reset();
+    delete m_pTopToolBar;
+    m_pTopToolBar = nullptr;
     // The plugins go while the view they put their widgets in is still there.
     delete m_pPluginLoader;
     m_pPluginLoader = nullptr;
@@ -167,17 +174,38 @@ void TarnRetailClient::buildLayout()
     auto *layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    // The toolbar goes above the web container, with stretch 0.
+    layout->addWidget(m_pTopToolBar, 0);
     layout->addWidget(m_pWebWidget, 1);
     central->show();
 }
 
+void TarnRetailClient::createTopToolBar()
+{
+    m_pTopToolBar = new QTopToolBar(centralWidget());
+    // A press on the bar concerns the message centre's dialog too.
+    m_pTopToolBar->installEventFilter(this);
+    m_pTopToolBar->setWebViewManager(m_pMainWebView);
+    m_pTopToolBar->setMainWindow(this, true);
+    m_pTopToolBar->show();
+    connect(m_pTopToolBar, &QTopToolBar::sgnFullScreen, this, &TarnRetailClient::onFullScreen);
+    connect(m_pTopToolBar, &QTopToolBar::sgnMinSize, this, &TarnRetailClient::onMinSize);
+    connect(m_pTopToolBar, &QTopToolBar::sgnClose, this, &TarnRetailClient::onClose);
+    connect(m_pTopToolBar, &QTopToolBar::sgnCloseApp, this, &TarnRetailClient::onCloseApp);
+    connect(m_pTopToolBar, &QTopToolBar::sgnMenuChange, this, &TarnRetailClient::onMenuChange);
+    connect(m_pTopToolBar, &QTopToolBar::sgnLogout, this, &TarnRetailClient::onLogout);
+    connect(m_pTopToolBar, &QTopToolBar::sgnMsgBtnCliceked, this,
+            &TarnRetailClient::onMsgBtnClicked);
+    connect(m_pTopToolBar, &QTopToolBar::sgnMenuBtnClosed, this,
+            &TarnRetailClient::onMenuBtnClosed);
+    connect(m_pTopToolBar, &QTopToolBar::sgnAlarmBallSwitchChanged, this,
+            &TarnRetailClient::onAlarmBallSwitchChanged);
+}
+
 void TarnRetailClient::applyStyleSheet()
 {
-    QFile file(QDir::currentPath() + QStringLiteral("/Skin/")
-               + CLocalConfig::instance()->getSkinPath()
-               + QStringLiteral("/TarnRetailClient/QssFile/") + objectName()
-               + QStringLiteral(".qss"));
+    QFile file(
+        QDir::currentPath() + QStringLiteral("/Skin/") + CLocalConfig::instance()->getSkinPath()
+        + QStringLiteral("/TarnRetailClient/QssFile/") + objectName() + QStringLiteral(".qss"));
     if (!file.open(QIODevice::ReadOnly))
         return;
     const QByteArray content = file.readAll();
@@ -338,9 +366,8 @@ void TarnRetailClient::onMinSize()
 
 bool TarnRetailClient::confirmExit()
 {
-    return ZoGUI::ZoMessageBox::ShowInformation(this, tr("Notice"),
-                                                tr("are you sure to exit application?"),
-                                                kExitConfirmButtons)
+    return ZoGUI::ZoMessageBox::ShowInformation(
+               this, tr("Notice"), tr("are you sure to exit application?"), kExitConfirmButtons)
         == kExitConfirmed;
 }
 
@@ -433,7 +460,60 @@ void TarnRetailClient::onReloadPlugin()
 
 void TarnRetailClient::onCloseApp()
 {
-    finalQuit();
+    // The page asked to exit (and has logged out already): no question, but the page still
+    // hears "ExitApp" before the client goes.
+    if (m_bClosing)
+        return;
+    m_bClosing = true;
+    runExitSequence(ExitTimer::Qt);
+}
+
+void TarnRetailClient::onMenuChange(const QString &strPrevious, const QString &strNew)
+{
+    Q_UNUSED(strPrevious)
+    sendToPlugins(QStringLiteral("NotifySwitchMoudle"),
+                  QJsonObject {{QStringLiteral("menuPath"), strNew}});
+}
+
+void TarnRetailClient::onMenuBtnClosed(const QString &strMenuPath)
+{
+    sendToPlugins(QStringLiteral("MenuBtnClosed"),
+                  QJsonObject {{QStringLiteral("menuPath"), strMenuPath}});
+}
+
+void TarnRetailClient::onAlarmBallSwitchChanged(bool bShow)
+{
+    sendToPlugins(QStringLiteral("LocalConfig"),
+                  QJsonObject {{QStringLiteral("isRead"), false},
+                               {QStringLiteral("isOpenBallSwitch"), bShow}});
+}
+
+void TarnRetailClient::sendToPlugins(const QString &method, const QJsonObject &params)
+{
+    // Handed over as a page call would be; the loader keeps a copy of what it needs.
+    Web::CWebBaseMsg msg;
+    msg.strMethod = method;
+    msg.strParam = QString::fromUtf8(QJsonDocument(params).toJson(QJsonDocument::Compact));
+    m_pPluginLoader->onRPCCall(&msg);
+}
+
+void TarnRetailClient::onMsgBtnClicked(const QPoint &pos)
+{
+    // The message centre opens its dialog at pos; without one the button shows nothing.
+    LUMO_LOG(4, "message button at (%d, %d)", pos.x(), pos.y());
+}
+
+void TarnRetailClient::onLogout()
+{
+    // The message centre's page hears of the logout here once the dialog exists.
+    LUMO_LOG(4, "toolbar logged out");
+}
+
+bool TarnRetailClient::eventFilter(QObject *watched, QEvent *event)
+{
+    // The message centre's dialog, once it exists, hides on a press on the toolbar; nothing
+    // else here is filtered.
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TarnRetailClient::onCloseClientTimeout()

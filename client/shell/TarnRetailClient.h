@@ -18,6 +18,7 @@ class QMaskWidget;
 class QPublicMsgDlg;
 class QScreen;
 class QTimer;
+class QTopToolBar;
 class StartLoadWidget;
 
 namespace Web {
@@ -50,17 +51,22 @@ public:
     void OnTimer(unsigned int timerId) override;
 
     Web::CWebViewBase *mainWebView() const { return m_pMainWebView; }
+    QTopToolBar *topToolBar() const { return m_pTopToolBar; }
     CLoginSession *loginSession() const { return m_pLoginSession; }
     PluginLoader *pluginLoader() const { return m_pPluginLoader; }
 
 public slots:
     void onBrowseLoadProgressChanged(int progress);
     void onBrowseLoadFinised(bool ok);
+    void onLogout();
     void onFullScreen(bool bFullScreen);
     void onMinSize();
     void onClose();
     void onCloseApp();
+    void onMenuChange(const QString &strPrevious, const QString &strNew);
     void onCloseClientTimeout();
+    void onMsgBtnClicked(const QPoint &pos);
+    void onMenuBtnClosed(const QString &strMenuPath);
     void onLoadingPlugin(const QString &strVeskId);
     void onLoadSuccess(const QString &strVeskId);
     void onLoadFailed(const QString &strVeskId);
@@ -69,8 +75,10 @@ public slots:
     void onPublicMsgDlgClose();
     void onShowAboutGuide();
     void onShowMaskWidget(bool bShow);
+    void onAlarmBallSwitchChanged(bool bShow);
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
@@ -81,6 +89,10 @@ private:
     enum class ExitTimer { Qt, BaseLibrary };
 
     void buildLayout();
+    void createTopToolBar();
+    // Hands a message of the window's own to the app plugins: method and params as a page
+    // call would carry them.
+    void sendToPlugins(const QString &method, const QJsonObject &params);
     // The rounded outline (radius 5): depends on the size only, so it is made on resize.
     void updateShape();
     void placeInitialGeometry();
@@ -97,6 +109,7 @@ private:
 
     QWidget *m_pWebWidget = nullptr;
     Web::CWebViewBase *m_pMainWebView = nullptr;
+    QTopToolBar *m_pTopToolBar = nullptr; // child; deleted before the main web view
     std::unique_ptr<CUpdateClient> m_pUpdateClient; // no parent
     StartLoadWidget *m_pStartLoadWidget = nullptr;
     bool m_bMainPageLoaded = false;
