@@ -313,26 +313,92 @@
         }
     };
 
+    // The modules a user picks from: everything but home, navigation and the hidden pages.
+    function navigationModules() {
+        return modules.list.filter(function (module) { return module.menuNavigation; });
+    }
+
+    function initials(name) {
+        return name.split(' ').slice(0, 2).map(function (word) { return word.charAt(0); })
+            .join('').toUpperCase();
+    }
+
+    // A module as a tile of the home page: opening it tells the client the module changed.
+    function moduleTile(module) {
+        var tile = document.createElement('button');
+        tile.type = 'button';
+        tile.className = 'tile';
+        tile.title = module.menuPath;
+        tile.setAttribute('data-path', module.menuPath);
+        var badge = document.createElement('span');
+        badge.className = 'badge';
+        badge.textContent = initials(module.menuName);
+        var name = document.createElement('strong');
+        name.textContent = module.menuName;
+        var text = document.createElement('span');
+        text.className = 'tile-text';
+        text.textContent = module.text || '';
+        tile.appendChild(badge);
+        tile.appendChild(name);
+        tile.appendChild(text);
+        tile.addEventListener('click', function () { openModule(module.menuPath); });
+        return tile;
+    }
+
+    // A module as a row of the navigation page.
+    function moduleRow(module) {
+        var row = document.createElement('button');
+        row.type = 'button';
+        row.className = 'module-row';
+        row.title = module.menuPath;
+        row.setAttribute('data-path', module.menuPath);
+        var badge = document.createElement('span');
+        badge.className = 'badge';
+        badge.textContent = initials(module.menuName);
+        var name = document.createElement('strong');
+        name.textContent = module.menuName;
+        var text = document.createElement('span');
+        text.className = 'tile-text';
+        text.textContent = module.text || '';
+        row.appendChild(badge);
+        row.appendChild(name);
+        row.appendChild(text);
+        row.addEventListener('click', function () { openModule(module.menuPath); });
+        return row;
+    }
+
     var views = {
         home: function (root) {
             field(root, 'name').textContent = state.user.name || state.user.userName;
-            bindActions(root, commonActions);
-            updateFullScreenButton();
+            var tiles = field(root, 'tiles');
+            navigationModules().forEach(function (module) {
+                tiles.appendChild(moduleTile(module));
+            });
         },
         navigation: function (root) {
-            var tiles = field(root, 'tiles');
-            modules.list.forEach(function (module) {
-                if (!module.menuNavigation) {
+            var groups = field(root, 'groups');
+            modules.groups.forEach(function (name) {
+                var members = navigationModules().filter(function (m) { return m.group === name; });
+                if (!members.length) {
                     return;
                 }
-                var tile = document.createElement('button');
-                tile.type = 'button';
-                tile.className = 'tile';
-                tile.textContent = module.menuName;
-                tile.title = module.menuPath;
-                tile.addEventListener('click', function () { openModule(module.menuPath); });
-                tiles.appendChild(tile);
+                var section = document.createElement('section');
+                section.className = 'module-group';
+                var heading = document.createElement('h2');
+                heading.textContent = name;
+                section.appendChild(heading);
+                var items = document.createElement('div');
+                items.className = 'module-list';
+                members.forEach(function (module) {
+                    items.appendChild(moduleRow(module));
+                });
+                section.appendChild(items);
+                groups.appendChild(section);
             });
+        },
+        diagnostics: function (root) {
+            bindActions(root, commonActions);
+            updateFullScreenButton();
         },
         plugin: function (root, module) {
             field(root, 'veskId').textContent = module.veskId;
@@ -355,8 +421,8 @@
         videoShop: function (root, module) {
             bindActions(root, {
                 closeVideoShop: function () {
+                    // The client closes the module's button and asks for the module next to it.
                     client.call('CloseVideoShop', { menuCode: 'videoShop', menuPath: module.menuPath });
-                    openModule(modules.NAVIGATION);
                 }
             });
         },
@@ -406,6 +472,12 @@
                 client.call('UserInfoModify', userKeys(state.user));
             });
             bindActions(root, commonActions);
+            bindActions(root, {
+                diagnostics: function (event) {
+                    event.preventDefault();
+                    openModule(modules.DIAGNOSTICS);
+                }
+            });
         }
     };
 

@@ -27,6 +27,7 @@ const QString kVideo = QStringLiteral("/basic/#/client/videoPlayBack");
 // The calls of a login: WebInited, LoginUserInfo, NotifyLoginSucc, three
 // loadAppPluginsNotify, the switch to Home and its (empty) native area.
 constexpr int kLoginCalls = 8;
+const QString kDiagnostics = QStringLiteral("/client/diagnostics");
 
 // Plugin-table paths of the client, any of which the menu must offer.
 const QStringList kPluginPaths {"/basic/#/client/videoPlayBack",
@@ -442,23 +443,35 @@ void tst_DemoWeb::controls_data()
     QTest::addColumn<QJsonObject>("expected");
 
     const QString button = QStringLiteral("[data-action=\"%1\"]");
-    QTest::newRow("notice") << kHome << button.arg("notice")
+    QTest::newRow("notice") << kDiagnostics << button.arg("notice")
                             << call("showPublicMsgDialog",
                                     {{"title", "Maintenance tonight"},
                                      {"content",
                                       "The service is maintained from 23:00 to "
                                       "23:30. Video stays available."}});
-    QTest::newRow("guide") << kHome << button.arg("guide") << call("ShowUserGuide");
-    QTest::newRow("quit guide") << kHome << button.arg("quitGuide") << call("QuitUserGuide");
-    QTest::newRow("full screen") << kHome << button.arg("fullScreen")
+    QTest::newRow("guide") << kDiagnostics << button.arg("guide") << call("ShowUserGuide");
+    QTest::newRow("quit guide") << kDiagnostics << button.arg("quitGuide") << call("QuitUserGuide");
+    QTest::newRow("full screen") << kDiagnostics << button.arg("fullScreen")
                                  << call("FullScreen", {{"bFullScreen", true}});
-    QTest::newRow("manual") << kHome << button.arg("manual")
+    QTest::newRow("manual") << kDiagnostics << button.arg("manual")
                             << call("OpenUrl",
                                     {{"url", m_service.url("/manual/index.html").toString()}});
-    QTest::newRow("client info") << kHome << button.arg("clientInfo") << call("GetClientInfo");
-    QTest::newRow("minimise") << kHome << button.arg("minimise") << call("MinSize");
-    QTest::newRow("logout") << kHome << button.arg("logout") << call("NotifyLoginOut");
-    QTest::newRow("exit") << kHome << button.arg("exit") << call("CloseApp");
+    QTest::newRow("client info") << kDiagnostics << button.arg("clientInfo")
+                                 << call("GetClientInfo");
+    QTest::newRow("minimise") << kDiagnostics << button.arg("minimise") << call("MinSize");
+    QTest::newRow("logout") << kDiagnostics << button.arg("logout") << call("NotifyLoginOut");
+    QTest::newRow("exit") << kDiagnostics << button.arg("exit") << call("CloseApp");
+    // A user opens modules from the home page's tiles and the navigation's list, and the
+    // diagnostics from the own page.
+    QTest::newRow("home tile") << kHome << QStringLiteral(".tile[data-path=\"%1\"]").arg(kAlarm)
+                               << call("NotifySwitchMoudle", {{"menuPath", kAlarm}});
+    const QString flow = QStringLiteral("/passengerFlow/#/client/flowReport/flowOverView");
+    QTest::newRow("navigation row")
+        << kNavigation << QStringLiteral(".module-row[data-path=\"%1\"]").arg(flow)
+        << call("NotifySwitchMoudle", {{"menuPath", flow}});
+    QTest::newRow("diagnostics link")
+        << QStringLiteral("/#/client/showInfo") << button.arg("diagnostics")
+        << call("NotifySwitchMoudle", {{"menuPath", kDiagnostics}});
     QTest::newRow("new message") << kAlarm << button.arg("newMessage") << call("NewMessage");
     QTest::newRow("close video shop")
         << "/evaluation/#/client/videoShop" << button.arg("closeVideoShop")
