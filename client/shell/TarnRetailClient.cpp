@@ -414,6 +414,8 @@ void TarnRetailClient::runExitSequence(ExitTimer timer)
         if (!m_pCloseTimer) {
             m_pCloseTimer = std::make_unique<QTimer>();
             m_pCloseTimer->setSingleShot(true);
+            // A coarse timer may fire up to 5 % early; the page gets its full time.
+            m_pCloseTimer->setTimerType(Qt::PreciseTimer);
             connect(m_pCloseTimer.get(), &QTimer::timeout, this,
                     &TarnRetailClient::onCloseClientTimeout);
         }
