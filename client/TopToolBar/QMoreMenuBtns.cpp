@@ -199,11 +199,17 @@ void QMoreMenuBtns::resizeList()
     const int scrollBar = rows > VisibleRows ? list->verticalScrollBar()->sizeHint().width() : 0;
     const QSize entrySize(width - frame - scrollBar, RowHeight);
     for (int row = 0; row < rows; ++row) {
-        list->item(row)->setSizeHint(entrySize);
-        if (QWidget *entry = list->itemWidget(list->item(row)))
+        QListWidgetItem *item = list->item(row);
+        // Only what changed: each new hint makes the view lay out its rows again.
+        if (item->sizeHint() != entrySize)
+            item->setSizeHint(entrySize);
+        if (QWidget *entry = list->itemWidget(item))
             entry->resize(entrySize);
     }
     // The popup is as large as its list, so that no empty frame shows below the last row.
-    setFixedSize(list->width(), qMax(list->height(), 1));
-    setMask(roundedShape(size(), kCornerRadius));
+    const QSize popup(list->width(), qMax(list->height(), 1));
+    if (popup != size() || mask().isEmpty()) {
+        setFixedSize(popup);
+        setMask(roundedShape(popup, kCornerRadius));
+    }
 }

@@ -229,14 +229,15 @@ void QTopToolBar::updateUserInfo(const UserPhotoInfo &info)
     photo->setPixmap(round);
     photo->setAlignment(Qt::AlignCenter);
     photo->show();
-    repaint();
+    // Scheduled rather than painted at once: every paint of the window composes the web
+    // view's picture too, so changes made together are painted together.
+    update();
 }
 
 void QTopToolBar::setMessageMark(bool bNewMessage)
 {
     m_pUi->msgBtn->setProperty("newMessage", bNewMessage);
     repolish(m_pUi->msgBtn);
-    m_pUi->msgBtn->repaint();
 }
 
 void QTopToolBar::setNewMessage(bool bNewMessage)
@@ -808,7 +809,7 @@ void QTopToolBar::showGuideMask(bool bShow)
     } else if (m_pGuideMask) {
         m_pGuideMask->hide();
     }
-    repaint();
+    update();
 }
 
 void QTopToolBar::resizeEvent(QResizeEvent *event)
