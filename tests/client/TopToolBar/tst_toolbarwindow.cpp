@@ -1,3 +1,5 @@
+#include <PluginManagement/PluginLoadWidget.h>
+#include <PluginManagement/PluginLoader.h>
 #include <TopToolBar/CTopToolBar.h>
 #include <TopToolBar/QButtonInMenu.h>
 #include <TopToolBar/QMenuButton.h>
@@ -108,6 +110,7 @@ class tst_ToolBarWindow : public QObject
     QString m_refusingAddress;
     std::unique_ptr<TarnRetailClient> m_window;
     QProcess m_windowManager;
+    QStringList m_pluginCycles;
 
     QTopToolBar *bar() const { return m_window->findChild<QTopToolBar *>(); }
     QWidget *child(const char *name) const
@@ -199,12 +202,30 @@ class tst_ToolBarWindow : public QObject
     {
         return bar()->selectedMenuButton() ? bar()->selectedMenuButton()->menuPath() : QString();
     }
-    // The bar and the page agree on the module shown and on the buttons in the bar.
+    // No module's plugins are being updated: the loading view, which takes the mouse from
+    // the window while it shows, is gone.
+    bool pluginsIdle() const
+    {
+        const auto *loading = m_window->findChild<PluginLoadWidget *>();
+        return !(loading && loading->isVisible());
+    }
+
+    // The bar and the page agree on the module shown and on the buttons in the bar, and the
+    // module's plugins, if it has any, have loaded. A page round trip between two looks lets
+    // the page's earlier calls (the plugins' among them) reach the client first.
     bool settled(const QString &path)
     {
-        return korveltest::waitUntil([&] {
-            return selected() == path && pageModule() == path && pageVisibleMenus() == barPaths();
-        });
+        auto agreed = [&] {
+            return selected() == path && pageModule() == path && pageVisibleMenus() == barPaths()
+                && pluginsIdle();
+        };
+        if (!korveltest::waitUntil(agreed))
+            return false;
+        clearSeen();
+        pageCall(QStringLiteral("GetClientInfo"));
+        return korveltest::waitUntil(
+                   [&] { return seen().contains(QStringLiteral("ReplyClientInfo")); })
+            && korveltest::waitUntil(agreed);
     }
 
     void openFromNavigation(const QString &path)
@@ -218,9 +239,18 @@ class tst_ToolBarWindow : public QObject
     void loginThroughThePage()
     {
         QVERIFY(waitForPage(QStringLiteral("!document.getElementById('loginView').hidden")));
+        const int cyclesBefore = m_pluginCycles.size();
         evaluate(QStringLiteral("document.getElementById('userName').value = 'alice';"
                                 "document.getElementById('password').value = 'demo';"
                                 "document.getElementById('loginButton').click();"));
+        // The plugins that run beside every page come with the first login.
+        if (cyclesBefore == 0) {
+            QVERIFY(korveltest::waitUntil([&] {
+                return m_pluginCycles.contains(QStringLiteral("download"))
+                    && m_pluginCycles.contains(QStringLiteral("msgcenter"))
+                    && m_pluginCycles.contains(QStringLiteral("comexport"));
+            }));
+        }
         QVERIFY(settled(kHome));
     }
 
@@ -231,7 +261,9 @@ private slots:
         m_windowManager.start(QStringLiteral("openbox"), {});
         QVERIFY2(m_windowManager.waitForStarted(), "openbox is needed (apt-get install openbox)");
 
-        QVERIFY(m_service.start());
+        // The demo's plugin packages: modules served by plugins load as they would for a user.
+        QVERIFY(m_service.start(
+            {QStringLiteral("--packages"), QStringLiteral(KORVEL_BIN_DIR "/demo/packages/")}));
         m_images.server().Get("/logo-a.png",
                               [this](const httplib::Request &, httplib::Response &res) {
                                   ++m_imageRequests;
@@ -284,6 +316,8 @@ private slots:
         local.setValue(QStringLiteral("Web/VersionUrl"),
                        QString(base + QStringLiteral("/client/version")));
         local.setValue(QStringLiteral("Web/PlatformUrl"), base);
+        local.setValue(QStringLiteral("Web/AppStoreUrl"),
+                       QString(base + QStringLiteral("/hot/product/getPcMobileApp")));
         local.sync();
         ConfigInfo::CStorePaths::setProgramFolder(m_programDir.path());
         ConfigInfo::CStorePaths::setUserStoreFolder(m_userDir.path());
@@ -293,6 +327,11 @@ private slots:
         QDir::setCurrent(m_programDir.path());
 
         m_window = std::make_unique<TarnRetailClient>();
+        // The app plugins' cycles that ended, by app-store id.
+        connect(m_window->pluginLoader(), &PluginLoader::sgnLoadSuccess, this,
+                [this](const QString &id) { m_pluginCycles << id; });
+        connect(m_window->pluginLoader(), &PluginLoader::sgnLoadFailed, this,
+                [this](const QString &id) { m_pluginCycles << id; });
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
         QVERIFY(korveltest::waitUntil([&] {
@@ -367,6 +406,7 @@ private slots:
     {
         QMenuButton *flow = button(kFlow);
         QVERIFY(flow->isSelected());
+        QVERIFY(korveltest::waitUntil([&] { return pluginsIdle(); }));
         // The close button shows under the mouse.
         QTest::mouseMove(m_window->windowHandle(), flow->mapTo(m_window.get(), QPoint(60, 20)));
         auto *close = flow->findChild<QPushButton *>(QStringLiteral("closeBtn"));
@@ -469,6 +509,7 @@ private slots:
     // from then on it follows the mouse.
     void draggingTheWindowByTheBar()
     {
+        QVERIFY(korveltest::waitUntil([&] { return pluginsIdle(); }));
         m_window->move(100, 80);
         QVERIFY(korveltest::waitUntil([&] { return m_window->pos() == QPoint(100, 80); }));
         MouseMoves moves;
