@@ -230,6 +230,8 @@ Common::Network *CTopToolBar::request(std::unique_ptr<Common::Network> &request,
         request = std::make_unique<Common::Network>(name);
         request->registerObject(this);
         request->setTimeoutTime(kImageTimeoutMs);
+        // No picture of a toolbar comes near it; the body is held until it is decoded.
+        request->setMaxAnswerSize(MaxImageBytes);
     }
     return request.get();
 }
@@ -265,7 +267,6 @@ void CTopToolBar::requestLogo(const QString &strAddress, const QString &strName)
     logo->setRequestUrl(strAddress);
     logo->getRequest();
     m_logoBuffer.clear();
-    m_bLogoTooLarge = false;
 }
 
 void CTopToolBar::requestUserPhoto(const QString &strAddress)
@@ -283,40 +284,19 @@ void CTopToolBar::requestUserPhoto(const QString &strAddress)
     photo->setRequestUrl(strAddress);
     photo->getRequest();
     m_photoBuffer.clear();
-    m_bPhotoTooLarge = false;
 }
 
 void CTopToolBar::onNetworkData(const QByteArray &chunk, const QString &name)
 {
-    const bool isPhoto = name == kPhotoRequest;
-    if (!isPhoto && name != kLogoRequest)
-        return;
-    QByteArray &buffer = isPhoto ? m_photoBuffer : m_logoBuffer;
-    bool &tooLarge = isPhoto ? m_bPhotoTooLarge : m_bLogoTooLarge;
-    if (tooLarge)
-        return;
-    if (buffer.size() + chunk.size() <= MaxImageBytes) {
-        buffer.append(chunk);
-        return;
-    }
-    // Stopped here rather than held in memory: no picture of a toolbar is that large. The
-    // request may still report its end; the flag makes that a no-op.
-    LUMO_LOG(6, "%s larger than %d bytes, stopped", qUtf8Printable(name), MaxImageBytes);
-    tooLarge = true;
-    buffer.clear();
-    if (isPhoto) {
-        m_pPhotoRequest->cancleRequest();
-        setUserPhoto(QPixmap());
-    } else {
-        m_pLogoRequest->cancleRequest();
-        applyLogo(CConfig::instance()->getLogoInfo().strLogoPath, m_strLogoName);
-    }
+    // The requests' size limit keeps the buffers within MaxImageBytes.
+    if (name == kPhotoRequest)
+        m_photoBuffer.append(chunk);
+    else if (name == kLogoRequest)
+        m_logoBuffer.append(chunk);
 }
 
 void CTopToolBar::onNetworkFinished(const QString &name)
 {
-    if ((name == kPhotoRequest && m_bPhotoTooLarge) || (name == kLogoRequest && m_bLogoTooLarge))
-        return;
     if (name == kPhotoRequest) {
         QString error;
         const QImage image = decodeImage(m_photoBuffer, kPhotoSide, &error);
@@ -360,8 +340,6 @@ void CTopToolBar::onNetworkError(Common::NetworkError error, const QString &text
 {
     Q_UNUSED(error)
     Q_UNUSED(text)
-    if ((name == kPhotoRequest && m_bPhotoTooLarge) || (name == kLogoRequest && m_bLogoTooLarge))
-        return;
     if (name == kPhotoRequest) {
         m_photoBuffer.clear();
         setUserPhoto(QPixmap());

@@ -36,8 +36,8 @@ class IWebViewManager;
 class CTopToolBar final : public Common::NetworkListener, public Web::IWebListener
 {
 public:
-    // Downloads larger than this are stopped and count as failed: a logo or a photo never
-    // comes near it, and the body is held in memory until it is decoded.
+    // Downloads larger than this fail: a logo or a photo never comes near it, and the body is
+    // held in memory until it is decoded.
     static constexpr int MaxImageBytes = 8 * 1024 * 1024;
 
     explicit CTopToolBar(ITopToolBarListener *listener);
@@ -93,10 +93,8 @@ private:
     Web::IWebViewManager *m_pManager = nullptr;
     std::unique_ptr<Common::Network> m_pPhotoRequest;
     QByteArray m_photoBuffer;
-    bool m_bPhotoTooLarge = false; // the running photo download was stopped for its size
     std::unique_ptr<Common::Network> m_pLogoRequest;
     QByteArray m_logoBuffer;
-    bool m_bLogoTooLarge = false;
     QMap<QString, QPointer<QMenuButton>> m_mapMenuBtn;
     QString m_strCurMenuPath;
     QString m_strLogoAddress;
