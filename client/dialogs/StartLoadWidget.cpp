@@ -1,6 +1,8 @@
 #include "StartLoadWidget.h"
 #include "ui_StartLoadWidget.h"
 
+#include "SkinStyleSheet.h"
+
 #include <Ostmark/config/CLocalConfig.h>
 #include <lumo/DPrintLog.h>
 
@@ -17,6 +19,9 @@ StartLoadWidget::StartLoadWidget(QWidget *parent)
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint | Qt::Tool);
     setAttribute(Qt::WA_TranslucentBackground);
     resize(100, 100);
+    // The skin paints the square: a desktop without compositing shows an unpainted translucent
+    // window black.
+    SkinStyleSheet::apply(this);
 
     const QString path
         = QDir::current().filePath(QStringLiteral("Skin/%1/TarnRetailClient/startLoading.gif")

@@ -11,7 +11,8 @@ class StartLoadWidget;
 }
 
 // The start-up animation shown over the main window until the main page has loaded. It plays
-// the skin's "startLoading.gif"; without that file it stays an empty window. GUI thread only.
+// the skin's "startLoading.gif" on the square its style sheet ("StartLoadWidget.qss") paints;
+// without the file it stays an empty window. GUI thread only.
 class StartLoadWidget : public QWidget
 {
     Q_OBJECT

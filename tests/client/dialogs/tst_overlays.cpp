@@ -48,6 +48,7 @@ private slots:
 
     void startLoadWithoutGif();
     void startLoadPlaysGif();
+    void startLoadShippedSkinPaintsItsSquare();
 
 private:
     void writeLocalConfig(const QString &program, const QString &skin);
@@ -438,6 +439,18 @@ void tst_Overlays::startLoadWithoutGif()
     QVERIFY(label->text().isEmpty());
     loading.stopLoading();
     QVERIFY(loading.isHidden());
+}
+
+// Without a compositing window manager (openbox, a bare X server) whatever a translucent
+// window leaves unpainted shows black; the shipped skin paints the square in the page's white.
+void tst_Overlays::startLoadShippedSkinPaintsItsSquare()
+{
+    QVERIFY(QDir::setCurrent(QStringLiteral(KORVEL_BIN_DIR)));
+    QWidget owner;
+    StartLoadWidget loading(&owner);
+    const QImage image = loading.grab().toImage();
+    QCOMPARE(image.pixelColor(1, 1), QColor(Qt::white));
+    QCOMPARE(image.pixelColor(98, 98), QColor(Qt::white));
 }
 
 void tst_Overlays::startLoadPlaysGif()
