@@ -1,5 +1,6 @@
 #include "CClientInfo.h"
 
+#include "CLocalConfig.h"
 #include "CSettingsFile.h"
 #include "CStorePaths.h"
 
@@ -64,6 +65,14 @@ QString CClientInfo::text(const char *key, const QString &defaultValue) const
     return m_cachedValues.value(QLatin1String(key), defaultValue).toString();
 }
 
+QString CClientInfo::localizedText(const char *key) const
+{
+    const QString language = CLocalConfig::instance()->getLanguage();
+    const QByteArray localKey = QByteArray(key) + '_' + language.toLatin1();
+    const QString local = text(localKey.constData());
+    return local.isEmpty() ? text(key) : local;
+}
+
 QString CClientInfo::getLogoName() const
 {
     return text("LogoName", QStringLiteral("logo.png"));
@@ -81,17 +90,17 @@ QString CClientInfo::getClientVersion() const
 
 QString CClientInfo::getIntroduction() const
 {
-    return text("Introduction");
+    return localizedText("Introduction");
 }
 
 QString CClientInfo::getIntroductionContent() const
 {
-    return text("IntroductionContent");
+    return localizedText("IntroductionContent");
 }
 
 QString CClientInfo::getLink() const
 {
-    return text("Link");
+    return localizedText("Link");
 }
 
 QString CClientInfo::getLinkContent() const
@@ -101,17 +110,17 @@ QString CClientInfo::getLinkContent() const
 
 QString CClientInfo::getService() const
 {
-    return text("Service");
+    return localizedText("Service");
 }
 
 QString CClientInfo::getOpenSource() const
 {
-    return text("OpenSource");
+    return localizedText("OpenSource");
 }
 
 QString CClientInfo::getTermsLink() const
 {
-    return text("TermsLink");
+    return localizedText("TermsLink");
 }
 
 } // namespace ConfigInfo

@@ -18,6 +18,9 @@ class CSettingsFile;
 //
 // Keys: LogoName, Name, Version (form "V1.000.0000001.3.R"), and the About texts
 // Introduction, IntroductionContent, Link, LinkContent, Service, OpenSource, TermsLink.
+// An About text may come in the languages of the installation: "Introduction_zh" is read
+// before "Introduction" when the local configuration's language is "zh". LinkContent is an
+// address and has one value.
 //
 // Any thread. The file's values are read once and kept until the file changes (another
 // path, size or modification time).
@@ -50,6 +53,8 @@ private:
     ~CClientInfo();
 
     QString text(const char *key, const QString &defaultValue = QString()) const;
+    // The text in the installation's language where the file has it, else text(key).
+    QString localizedText(const char *key) const;
 
     std::unique_ptr<CSettingsFile> m_file;
 
