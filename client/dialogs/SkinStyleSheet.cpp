@@ -15,7 +15,7 @@ QString SkinStyleSheet::filePath(const QString &objectName)
         + QStringLiteral("/TarnRetailClient/QssFile/") + objectName + QStringLiteral(".qss");
 }
 
-bool SkinStyleSheet::apply(QWidget *widget)
+bool SkinStyleSheet::apply(QWidget *widget, Encoding encoding)
 {
     LUMO_ASSERT(widget, return false);
     const QString path = filePath(widget->objectName());
@@ -31,6 +31,6 @@ bool SkinStyleSheet::apply(QWidget *widget)
     const int end = data.indexOf('\0');
     if (end >= 0)
         data.truncate(end);
-    widget->setStyleSheet(QString::fromLatin1(data));
+    widget->setStyleSheet(encoding == Utf8 ? QString::fromUtf8(data) : QString::fromLatin1(data));
     return true;
 }

@@ -2,6 +2,327 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US">
 <context>
+    <name>QAboutGuide</name>
+    <message>
+        <location filename="../QAboutGuide.cpp" line="38"/>
+        <source>It supports viewing user manuals, video tutorials, and FAQs, n allowing you to quickly 								familiarize yourself with the platform business and easily use the functions</source>
+        <translation>Manuals, video tutorials and FAQs help you get started quickly.</translation>
+    </message>
+    <message>
+        <location filename="../QAboutGuide.cpp" line="44"/>
+        <location filename="../QAboutGuide.cpp" line="71"/>
+        <source>continue</source>
+        <translation>Next</translation>
+    </message>
+    <message>
+        <location filename="../QAboutGuide.cpp" line="45"/>
+        <source>skip</source>
+        <translation>Skip</translation>
+    </message>
+    <message>
+        <location filename="../QAboutGuide.cpp" line="56"/>
+        <source>Click to enter the &quot;Halvar Brisa&quot; Help Center</source>
+        <translation>The Halvar Brisa Help Center</translation>
+    </message>
+    <message>
+        <location filename="../QAboutGuide.cpp" line="58"/>
+        <source>Click to enter the &quot;Halvar Calen&quot; Help Center</source>
+        <translation>The Halvar Calen Help Center</translation>
+    </message>
+    <message>
+        <location filename="../QAboutGuide.cpp" line="59"/>
+        <source>Click to enter the &quot;Pellam Halvar &quot; Help Center</source>
+        <translation>The Pellam Halvar Help Center</translation>
+    </message>
+    <message>
+        <location filename="../QAboutGuide.cpp" line="66"/>
+        <source>I know</source>
+        <translation>Got it</translation>
+    </message>
+</context>
+<context>
+    <name>QAboutGuideWidget</name>
+    <message>
+        <location filename="../QAboutGuide.ui" line="195"/>
+        <source>跳过</source>
+        <translation>Skip</translation>
+    </message>
+    <message>
+        <location filename="../QAboutGuide.ui" line="202"/>
+        <source>继续</source>
+        <translation>Next</translation>
+    </message>
+</context>
+<context>
+    <name>QLocalConfigWidget</name>
+    <message>
+        <location filename="../QLocalConfigWidget.ui" line="110"/>
+        <source>Video</source>
+        <translation>Video</translation>
+    </message>
+    <message>
+        <location filename="../QLocalConfigWidget.ui" line="138"/>
+        <source>Record</source>
+        <translation>Recording</translation>
+    </message>
+    <message>
+        <location filename="../QLocalConfigWidget.ui" line="166"/>
+        <source>other</source>
+        <translation>Other</translation>
+    </message>
+    <message>
+        <location filename="../QLocalConfigWidget.ui" line="217"/>
+        <source>VideoInfo Set</source>
+        <translation>Video overlays</translation>
+    </message>
+    <message>
+        <location filename="../QLocalConfigWidget.ui" line="232"/>
+        <source>DevName</source>
+        <translation>Device name</translation>
+    </message>
+    <message>
+        <location filename="../QLocalConfigWidget.ui" line="271"/>
+        <source>ChannelName</source>
+        <translation>Channel name</translation>
+    </message>
+    <message>
+        <location filename="../QLocalConfigWidget.ui" line="310"/>
+        <source>StreamRate:</source>
+        <translation>Bit rate</translation>
+    </message>
+    <message>
+        <location filename="../QLocalConfigWidget.ui" line="336"/>
+        <source>IntelligentScreen:</source>
+        <translation>Smart overlays</translation>
+    </message>
+    <message>
+        <location filename="../QLocalConfigWidget.ui" line="380"/>
+        <source>Decode Set</source>
+        <translation>Decoding</translation>
+    </message>
+    <message>
+        <location filename="../QLocalConfigWidget.ui" line="392"/>
+        <source>CPU Decode</source>
+        <translation>CPU decoding</translation>
+    </message>
+    <message>
+        <location filename="../QLocalConfigWidget.ui" line="405"/>
+        <source>GPU Decode</source>
+        <translation>GPU decoding</translation>
+    </message>
+    <message>
+        <location filename="../QLocalConfigWidget.ui" line="449"/>
+        <source>VideoStream Set</source>
+        <translation>Video stream</translation>
+    </message>
+    <message>
+        <location filename="../QLocalConfigWidget.ui" line="461"/>
+        <source>MainStream</source>
+        <translation>Main stream</translation>
+    </message>
+    <message>
+        <location filename="../QLocalConfigWidget.ui" line="474"/>
+        <source>AssistStream</source>
+        <translation>Sub stream</translation>
+    </message>
+    <message>
+        <location filename="../QLocalConfigWidget.ui" line="518"/>
+        <source>VideoCacheMode Set</source>
+        <translation>Video buffering</translation>
+    </message>
+    <message>
+        <location filename="../QLocalConfigWidget.ui" line="530"/>
+        <source>selfAdaption</source>
+        <translation>Adaptive</translation>
+    </message>
+    <message>
+        <location filename="../QLocalConfigWidget.ui" line="543"/>
+        <source>realTimePri</source>
+        <translation>Lowest delay</translation>
+    </message>
+    <message>
+        <location filename="../QLocalConfigWidget.ui" line="556"/>
+        <source>smoothPri</source>
+        <translation>Smoothest playback</translation>
+    </message>
+    <message>
+        <location filename="../QLocalConfigWidget.ui" line="616"/>
+        <source>LocalResource Path</source>
+        <translation>Local folders</translation>
+    </message>
+    <message>
+        <location filename="../QLocalConfigWidget.ui" line="631"/>
+        <source>Picture Path:</source>
+        <translation>Snapshots:</translation>
+    </message>
+    <message>
+        <location filename="../QLocalConfigWidget.ui" line="657"/>
+        <source>Record Path:</source>
+        <translation>Recordings:</translation>
+    </message>
+    <message>
+        <location filename="../QLocalConfigWidget.ui" line="701"/>
+        <source>DownloadResource Path</source>
+        <translation>Download folders</translation>
+    </message>
+    <message>
+        <location filename="../QLocalConfigWidget.ui" line="716"/>
+        <source>Downlaod Record Path:</source>
+        <translation>Video downloads:</translation>
+    </message>
+    <message>
+        <location filename="../QLocalConfigWidget.ui" line="742"/>
+        <source>Download File Path:</source>
+        <translation>File downloads:</translation>
+    </message>
+    <message>
+        <location filename="../QLocalConfigWidget.ui" line="786"/>
+        <source>Record Source</source>
+        <translation>Recording source</translation>
+    </message>
+    <message>
+        <location filename="../QLocalConfigWidget.ui" line="798"/>
+        <source>Device Record</source>
+        <translation>Device recording</translation>
+    </message>
+    <message>
+        <location filename="../QLocalConfigWidget.ui" line="811"/>
+        <source>Cloud Record</source>
+        <translation>Cloud recording</translation>
+    </message>
+    <message>
+        <location filename="../QLocalConfigWidget.ui" line="871"/>
+        <source>Talk Set</source>
+        <translation>Intercom</translation>
+    </message>
+    <message>
+        <location filename="../QLocalConfigWidget.ui" line="883"/>
+        <source>Device</source>
+        <translation>Talk to the device</translation>
+    </message>
+    <message>
+        <location filename="../QLocalConfigWidget.ui" line="896"/>
+        <source>Channel</source>
+        <translation>Talk to the channel</translation>
+    </message>
+    <message>
+        <location filename="../QLocalConfigWidget.ui" line="940"/>
+        <source>InstantPlayback Time</source>
+        <translation>Instant playback length</translation>
+    </message>
+    <message>
+        <location filename="../QLocalConfigWidget.ui" line="952"/>
+        <source>30s</source>
+        <translation>30 s</translation>
+    </message>
+    <message>
+        <location filename="../QLocalConfigWidget.ui" line="965"/>
+        <source>1 min</source>
+        <translation>1 min</translation>
+    </message>
+    <message>
+        <location filename="../QLocalConfigWidget.ui" line="978"/>
+        <source>1m30s</source>
+        <translation>1 min 30 s</translation>
+    </message>
+    <message>
+        <location filename="../QLocalConfigWidget.ui" line="991"/>
+        <source>2 min</source>
+        <translation>2 min</translation>
+    </message>
+    <message>
+        <location filename="../QLocalConfigWidget.ui" line="1035"/>
+        <source>Alarm and Reconnect</source>
+        <translation>Alarms and reconnection</translation>
+    </message>
+    <message>
+        <location filename="../QLocalConfigWidget.ui" line="1050"/>
+        <source>SuspendBall:</source>
+        <translation>Floating alarm ball</translation>
+    </message>
+    <message>
+        <location filename="../QLocalConfigWidget.ui" line="1089"/>
+        <source>VideoReconnect:</source>
+        <translation>Reconnect broken video</translation>
+    </message>
+    <message>
+        <location filename="../QLocalConfigWidget.ui" line="1138"/>
+        <source>reConnectCount：</source>
+        <translation>Attempts:</translation>
+    </message>
+    <message>
+        <location filename="../QLocalConfigWidget.ui" line="1164"/>
+        <source>times rang:1-30 counts</source>
+        <translation>times (1-30)</translation>
+    </message>
+    <message>
+        <location filename="../QLocalConfigWidget.ui" line="1184"/>
+        <source>reConnectSecon：</source>
+        <translation>Interval:</translation>
+    </message>
+    <message>
+        <location filename="../QLocalConfigWidget.ui" line="1210"/>
+        <source>secon rang:1-60 secons</source>
+        <translation>seconds (1-60)</translation>
+    </message>
+    <message>
+        <location filename="../QLocalConfigWidget.ui" line="1298"/>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <location filename="../QLocalConfigWidget.ui" line="1320"/>
+        <source>Ok</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <location filename="../QLocalConfigWidget.cpp" line="83"/>
+        <location filename="../QLocalConfigWidget.cpp" line="280"/>
+        <source>Enter a number from 1 to 30.</source>
+        <translation>Enter a number from 1 to 30.</translation>
+    </message>
+    <message>
+        <location filename="../QLocalConfigWidget.cpp" line="86"/>
+        <location filename="../QLocalConfigWidget.cpp" line="281"/>
+        <source>Enter a number from 1 to 60.</source>
+        <translation>Enter a number from 1 to 60.</translation>
+    </message>
+    <message>
+        <location filename="../QLocalConfigWidget.cpp" line="102"/>
+        <location filename="../QLocalConfigWidget.cpp" line="384"/>
+        <source>Select a folder</source>
+        <translation>Select a folder</translation>
+    </message>
+    <message>
+        <location filename="../QLocalConfigWidget.cpp" line="297"/>
+        <source>This is a file, not a folder.</source>
+        <translation>This is a file, not a folder.</translation>
+    </message>
+    <message>
+        <location filename="../QLocalConfigWidget.cpp" line="299"/>
+        <source>This folder cannot be created.</source>
+        <translation>This folder cannot be created.</translation>
+    </message>
+    <message>
+        <location filename="../QLocalConfigWidget.cpp" line="303"/>
+        <source>Files cannot be saved in this folder.</source>
+        <translation>Files cannot be saved in this folder.</translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <location filename="../QLocalConfigWidget.cpp" line="229"/>
+        <source>please input Picture Path!</source>
+        <translation>Choose a folder for snapshots.</translation>
+    </message>
+    <message>
+        <location filename="../QLocalConfigWidget.cpp" line="234"/>
+        <source>please input Record Path!</source>
+        <translation>Choose a folder for recordings.</translation>
+    </message>
+</context>
+<context>
     <name>QPublicMsgDlg</name>
     <message>
         <location filename="../QPublicMsgDlg.cpp" line="50"/>
@@ -12,6 +333,14 @@
         <location filename="../QPublicMsgDlg.cpp" line="65"/>
         <source>Notice</source>
         <translation>Notice</translation>
+    </message>
+</context>
+<context>
+    <name>VersionWidget</name>
+    <message>
+        <location filename="../VersionWidget.cpp" line="138"/>
+        <source>OpenSource</source>
+        <translation>Open-source statement</translation>
     </message>
 </context>
 </TS>
