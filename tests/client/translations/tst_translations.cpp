@@ -74,7 +74,7 @@ private slots:
     {
         QTest::addColumn<QString>("folder"); // below the source tree
         QTest::addColumn<QString>("language");
-        for (const char *folder : {"client", "platform/ZoGui"}) {
+        for (const char *folder : {"client", "platform/ZoGui", "platform/Pilcrow"}) {
             for (const char *language : {"en", "zh"})
                 QTest::newRow(qPrintable(
                     QStringLiteral("%1 %2").arg(QLatin1String(folder), QLatin1String(language))))
@@ -142,6 +142,25 @@ private slots:
                                        << "QPublicMsgDlg"
                                        << "I know"
                                        << "Got it";
+        QTest::newRow("settings OK") << "Language_en/KorvelDialogs_en.qm"
+                                     << "QLocalConfigWidget"
+                                     << "Ok"
+                                     << "OK";
+        QTest::newRow("empty picture folder") << "Language_en/KorvelDialogs_en.qm"
+                                              << "QObject"
+                                              << "please input Picture Path!"
+                                              << "Choose a folder for snapshots.";
+        QTest::newRow("reconnect range") << "Language_en/KorvelDialogs_en.qm"
+                                         << "QLocalConfigWidget"
+                                         << "times rang:1-30 counts"
+                                         << "times (1-30)";
+        QTest::newRow("guide's next step") << "Language_en/KorvelDialogs_en.qm"
+                                           << "QAboutGuide"
+                                           << "continue"
+                                           << "Next";
+        QTest::newRow("message centre's title") << "Language_zh/Pilcrow_zh.qm"
+                                                << "QWebDlg"
+                                                << "Messages" << QString::fromUtf8("消息中心");
         QTest::newRow("exit prompt in Chinese") << "Language_zh/Korvel_zh.qm"
                                                 << "TarnRetailClient"
                                                 << "Notice" << QString::fromUtf8("提示");
