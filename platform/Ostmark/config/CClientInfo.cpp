@@ -62,7 +62,11 @@ QString CClientInfo::text(const char *key, const QString &defaultValue) const
         m_cachedModified = modified;
         m_cacheValid = true;
     }
-    return m_cachedValues.value(QLatin1String(key), defaultValue).toString();
+    const QVariant value = m_cachedValues.value(QLatin1String(key), defaultValue);
+    // An unquoted text with commas reads as a list: the file means the text as written.
+    if (value.type() == QVariant::StringList)
+        return value.toStringList().join(QStringLiteral(", "));
+    return value.toString();
 }
 
 QString CClientInfo::localizedText(const char *key) const

@@ -242,6 +242,70 @@ private slots:
         QCOMPARE(info->getClientVersion(), QStringLiteral("V1.000.0000001.0.R"));
     }
 
+    // The About texts in the installation's language, with the plain key for any other; a
+    // text written with commas and no quotes is still one text.
+    void aboutTextsByLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("introduction");
+        QTest::addColumn<QString>("content");
+        QTest::newRow("zh") << "zh" << QStringLiteral("关于") << QStringLiteral("视频、报表");
+        QTest::newRow("en") << "en"
+                            << "About"
+                            << "Video, reports and alarms";
+        QTest::newRow("other language") << "de"
+                                        << "About"
+                                        << "Video, reports and alarms";
+    }
+
+    void aboutTextsByLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, introduction);
+        QFETCH(QString, content);
+        QFile file(m_programDir->filePath(QStringLiteral("ClientInfo.ini")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("[CLIENTINFO]\nIntroduction=About\nIntroduction_zh=关于\n"
+                                  "IntroductionContent=Video, reports and alarms\n"
+                                  "IntroductionContent_zh=视频、报表\nLinkContent=a.example\n")
+                       .toUtf8());
+        file.close();
+        QSettings local(m_programDir->filePath(QStringLiteral("Localcfg.ini")),
+                        QSettings::IniFormat);
+        local.setValue(QStringLiteral("Type/Language"), language);
+        local.sync();
+        CClientInfo *info = CClientInfo::instance();
+        QCOMPARE(info->getIntroduction(), introduction);
+        QCOMPARE(info->getIntroductionContent(), content);
+        QCOMPARE(info->getLinkContent(), QStringLiteral("a.example"));
+    }
+
+    // The shipped file has every About text in both languages.
+    void shippedAboutTextsComplete()
+    {
+        QVERIFY(QFile::copy(
+            QStringLiteral(KORVEL_SOURCE_DIR "/platform/Ostmark/defaults/ClientInfo.ini"),
+            m_programDir->filePath(QStringLiteral("ClientInfo.ini"))));
+        QStringList seen;
+        for (const char *language : {"zh", "en"}) {
+            QSettings local(m_programDir->filePath(QStringLiteral("Localcfg.ini")),
+                            QSettings::IniFormat);
+            local.setValue(QStringLiteral("Type/Language"), QLatin1String(language));
+            local.sync();
+            CClientInfo *info = CClientInfo::instance();
+            const QStringList texts {info->getIntroduction(), info->getIntroductionContent(),
+                                     info->getLink(),         info->getLinkContent(),
+                                     info->getService(),      info->getOpenSource(),
+                                     info->getTermsLink()};
+            for (const QString &text : texts)
+                QVERIFY2(!text.isEmpty() && !text.contains(QLatin1Char('"')), language);
+            seen << texts;
+        }
+        // Chinese and English differ, but for the address.
+        QCOMPARE(seen.at(3), seen.at(10));
+        QVERIFY(seen.at(0) != seen.at(7));
+    }
+
     void absentOpenGLKeyReadsAsNoChoice()
     {
         QCOMPARE(CLocalConfig::instance()->getOpenGLUse(), -1);
