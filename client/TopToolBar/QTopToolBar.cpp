@@ -12,8 +12,11 @@
 #include <Ostmark/config/CClientInfo.h>
 #include <Ostmark/config/CConfig.h>
 #include <Ostmark/config/CLocalConfig.h>
+#include <ZoGui/ZoDialog.h>
 #include <ZoGui/ZoMessageNotify.h>
+#include <dialogs/QLocalConfigWidget.h>
 #include <dialogs/SkinStyleSheet.h>
+#include <dialogs/VersionWidget.h>
 #include <lumo/DPrintLog.h>
 
 #include <QDesktopServices>
@@ -21,6 +24,7 @@
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QJsonArray>
+#include <QLayout>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -29,6 +33,7 @@
 #include <QStyle>
 #include <QStyleOption>
 #include <QUrl>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -40,6 +45,10 @@ constexpr int kSeparatorHeight = 16;
 constexpr int kScreenGrip = 20;
 const char kSeparatorStyle[] = "border: 1px solid #B5B5B5;";
 constexpr int kPopupRadius = 6;
+// The dialogs' content sizes; the dialogs add their title bar and a frame the skin draws.
+const QSize kLocalConfigSize(682, 440);
+const QSize kAboutSize(560, 355);
+constexpr int kDialogFrame = 1;
 
 void repolish(QWidget *widget)
 {
@@ -305,14 +314,65 @@ void QTopToolBar::minSize()
 
 // --- User menu ------------------------------------------------------------------------------
 
+namespace {
+
+// A modal dialog of the bar holding content of a fixed size below its title bar.
+ZoGUI::ZoDialog *makeDialog(QWidget *parent, const QString &title, QWidget *content,
+                            const QSize &contentSize)
+{
+    auto *dialog = new ZoGUI::ZoDialog(parent, ZoGUI::ZoDialog::CloseButton);
+    dialog->setWindowTitle(title);
+    dialog->setModal(true);
+    dialog->layout()->setContentsMargins(kDialogFrame, kDialogFrame, kDialogFrame, kDialogFrame);
+    dialog->setFixedSize(contentSize.width() + 2 * kDialogFrame,
+                         contentSize.height() + dialog->GetTitleBar()->maximumHeight()
+                             + 2 * kDialogFrame);
+    auto *layout = new QVBoxLayout(dialog->GetCentralWidget());
+    layout->setContentsMargins(0, 0, 0, 0);
+    content->setParent(dialog->GetCentralWidget());
+    content->setFixedSize(contentSize);
+    layout->addWidget(content);
+    dialog->hide();
+    return dialog;
+}
+
+} // namespace
+
+void QTopToolBar::createLocalConfigDialog()
+{
+    m_pLocalConfigWidget = new QLocalConfigWidget;
+    m_pLocalConfigDlg = makeDialog(this, tr("LocalConfig"), m_pLocalConfigWidget, kLocalConfigSize);
+    m_pLocalConfigDlg->setObjectName(QStringLiteral("localConfigDlg"));
+    connect(m_pLocalConfigWidget, &QLocalConfigWidget::signLocalConfigHide, m_pLocalConfigDlg,
+            &QWidget::hide);
+    connect(m_pLocalConfigWidget, &QLocalConfigWidget::sgnAlarmBallSwitchChanged, this,
+            &QTopToolBar::sgnAlarmBallSwitchChanged);
+}
+
+void QTopToolBar::createAboutDialog()
+{
+    m_pAboutDlg = makeDialog(this, tr("About"), new VersionWidget, kAboutSize);
+    m_pAboutDlg->setObjectName(QStringLiteral("aboutDlg"));
+}
+
 void QTopToolBar::onClickSettingAct()
 {
-    emit sgnLocalConfigRequested();
+    if (!m_pLocalConfigDlg)
+        createLocalConfigDialog();
+    // Every showing starts from the stored values: what Cancel left behind is gone.
+    m_pLocalConfigWidget->LoadLocalConfig();
+    m_pLocalConfigDlg->show();
+    m_pLocalConfigDlg->raise();
+    m_pLocalConfigDlg->activateWindow();
 }
 
 void QTopToolBar::onAboutBtnClicked()
 {
-    emit sgnAboutRequested();
+    if (!m_pAboutDlg)
+        createAboutDialog();
+    m_pAboutDlg->show();
+    m_pAboutDlg->raise();
+    m_pAboutDlg->activateWindow();
 }
 
 void QTopToolBar::onHelpBtnClicked()

@@ -14,9 +14,11 @@
 
 class CTopToolBar;
 class QFrame;
+class QLocalConfigWidget;
 class QMenu;
 class QMenuButton;
 class QMoreMenuBtns;
+class VersionWidget;
 
 namespace Ui {
 class QTopToolBar;
@@ -26,6 +28,10 @@ namespace Web {
 class IWebViewManager;
 }
 
+namespace ZoGUI {
+class ZoDialog;
+}
+
 // The bar across the top of the main window: the company logo, one button per opened module
 // of the web application (as many as fit; the rest wait in the overflow list), and on the
 // right the overflow, message and settings buttons, the user photo and the window buttons.
@@ -33,7 +39,8 @@ class IWebViewManager;
 // signals; its controller (CTopToolBar, owned) talks to the page.
 //
 // Made by the main window as a child of its central widget. Owns its controller, the
-// overflow list, the user menu, the separators and the guide mask; the module buttons come
+// overflow list, the user menu, the separators, the guide mask and the modal settings and
+// About dialogs (each made at its first showing); the module buttons come
 // from the controller's cache and are re-parented into the bar while shown. GUI thread only.
 class QTopToolBar : public QWidget, public ITopToolBarListener
 {
@@ -66,6 +73,9 @@ public:
     QMoreMenuBtns *moreMenu() const { return m_pMoreMenuBtns; }
     QMenu *personMenu() const { return m_pPersonMenu; }
     CTopToolBar *controller() const { return m_pController.get(); }
+    // The settings and About dialogs; null until first shown.
+    ZoGUI::ZoDialog *localConfigDialog() const { return m_pLocalConfigDlg; }
+    ZoGUI::ZoDialog *aboutDialog() const { return m_pAboutDlg; }
 
     // How many module buttons fit into a module area of this width: a button needs its 130
     // pixels, every further one 151. At least one, so the selected module always shows.
@@ -103,9 +113,6 @@ signals:
     void sgnMenuBtnClosed(const QString &strMenuPath);
     // The local settings changed whether the floating alarm ball shows.
     void sgnAlarmBallSwitchChanged(bool bShow);
-    // The user asked for the local settings or for the About window.
-    void sgnLocalConfigRequested();
-    void sgnAboutRequested();
 
 public slots:
     void onClickCloseBtn();
@@ -149,6 +156,8 @@ private:
     void dragTo(QMouseEvent *event);
     bool canDrag() const;
     QPoint popupPosition(QWidget *anchor, const QSize &popupSize) const;
+    void createLocalConfigDialog();
+    void createAboutDialog();
 
     std::unique_ptr<Ui::QTopToolBar> m_pUi;
     QMenu *m_pPersonMenu = nullptr; // child of the settings button
@@ -158,6 +167,9 @@ private:
     QPointer<QMenuButton> m_pSelectedBtn;
     std::unique_ptr<CTopToolBar> m_pController;
     QWidget *m_pGuideMask = nullptr; // child, made on first use
+    ZoGUI::ZoDialog *m_pLocalConfigDlg = nullptr; // child, made at the first showing
+    QLocalConfigWidget *m_pLocalConfigWidget = nullptr; // inside m_pLocalConfigDlg
+    ZoGUI::ZoDialog *m_pAboutDlg = nullptr; // child, made at the first showing
     bool m_bFullScreen = false;
     bool m_bDragEnabled = true;
     QPointer<QWidget> m_pMainWindow;

@@ -9,6 +9,7 @@
 #include <lumo/DPrintLog.h>
 
 #include <QDesktopServices>
+#include <QLayout>
 #include <QVBoxLayout>
 
 using ConfigInfo::CClientInfo;
@@ -135,9 +136,13 @@ void VersionWidget::OnOpenSourceClick()
 {
     if (!m_pOpenSourceDlg) {
         m_pOpenSourceDlg = new ZoGUI::ZoDialog(this, ZoGUI::ZoDialog::CloseButton);
+        m_pOpenSourceDlg->setObjectName(QStringLiteral("openSourceDlg"));
         m_pOpenSourceDlg->setWindowTitle(tr("OpenSource"));
-        // The statement gets its 780 x 500 below the dialog's title bar.
-        m_pOpenSourceDlg->setFixedSize(780, 500 + m_pOpenSourceDlg->GetTitleBar()->maximumHeight());
+        // The statement gets its 780 x 500 below the dialog's title bar, inside a frame of
+        // one pixel that the skin draws.
+        m_pOpenSourceDlg->layout()->setContentsMargins(1, 1, 1, 1);
+        m_pOpenSourceDlg->setFixedSize(780 + 2,
+                                       500 + m_pOpenSourceDlg->GetTitleBar()->maximumHeight() + 2);
         m_pOpenSourceDlg->hide();
         m_pLocalWeb = new QLocalWeb(m_pOpenSourceDlg->GetCentralWidget());
         auto *layout = new QVBoxLayout(m_pOpenSourceDlg->GetCentralWidget());

@@ -7,15 +7,20 @@
 #include <TopToolBar/QTopToolBar.h>
 
 #include <Ostmark/config/CBaseInfo.h>
+#include <Ostmark/config/CConfig.h>
 #include <Ostmark/config/CStorePaths.h>
 #include <Ostmark/session/AuthCenter.h>
 #include <Web/FullScreenMsg.h>
 #include <Web/LoginSuccessMsg.h>
 #include <Web/MenuMsg.h>
+#include <ZoGui/ZoDialog.h>
+#include <dialogs/QLocalConfigWidget.h>
 #include <lumo/DPrintLog.h>
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -538,18 +543,77 @@ private slots:
         QCOMPARE(menu->objectName(), QStringLiteral("personMenu"));
         const QList<QAction *> actions = menu->actions();
         QCOMPARE(actions.size(), 3);
-        QSignalSpy settings(m_bar, &QTopToolBar::sgnLocalConfigRequested);
-        QSignalSpy about(m_bar, &QTopToolBar::sgnAboutRequested);
-        actions.at(0)->trigger();
-        actions.at(2)->trigger();
-        QCOMPARE(settings.count(), 1);
-        QCOMPARE(about.count(), 1);
 
         QTest::mousePress(child("LocalConfigBtn"), Qt::LeftButton);
         QTRY_VERIFY(menu->isVisible());
         // Below the bar, under the settings button.
         QCOMPARE(menu->y(), m_bar->mapToGlobal(QPoint(0, m_bar->height())).y());
         menu->hide();
+    }
+
+    // The settings entry shows the stored settings in a modal dialog, afresh each time: OK
+    // saves and closes, Cancel forgets, and a saved alarm-ball change leaves by the bar.
+    void settingsDialog()
+    {
+        ConfigInfo::CConfig *config = ConfigInfo::CConfig::instance();
+        ConfigInfo::PicAccessInfo pictures = config->getPicAccessInfo();
+        pictures.strPicPath = m_userDir.filePath(QStringLiteral("pictures"));
+        QVERIFY(config->setPicAccessInfo(pictures));
+        ConfigInfo::RecordConfig records = config->getRecordConfig();
+        records.strRecordPath = m_userDir.filePath(QStringLiteral("records"));
+        QVERIFY(config->setRecordConfig(records));
+        ConfigInfo::Alarm alarm = config->getAlarm();
+        alarm.bAlarmBall = false;
+        QVERIFY(config->setAlarm(alarm));
+
+        QSignalSpy switched(m_bar, &QTopToolBar::sgnAlarmBallSwitchChanged);
+        QAction *settings = m_bar->personMenu()->actions().at(0);
+        settings->trigger();
+        ZoGUI::ZoDialog *dialog = m_bar->localConfigDialog();
+        QVERIFY(dialog && dialog->isVisible());
+        QVERIFY(dialog->isModal());
+        QCOMPARE(dialog->size(), QSize(682 + 2, 440 + 40 + 2)); // title bar and frame
+        auto *form = dialog->findChild<QLocalConfigWidget *>();
+        QVERIFY(form);
+        QCOMPARE(form->size(), QSize(682, 440));
+        auto *ball = form->findChild<QCheckBox *>(QStringLiteral("chkSuspendBall"));
+        QVERIFY(!ball->isChecked());
+        ball->click();
+        form->findChild<QPushButton *>(QStringLiteral("btnOK"))->click();
+        QVERIFY(!dialog->isVisible());
+        QCOMPARE(switched.count(), 1);
+        QCOMPARE(switched.first().first().toBool(), true);
+        QCOMPARE(config->getAlarm().bAlarmBall, true);
+
+        settings->trigger();
+        QCOMPARE(m_bar->localConfigDialog(), dialog);
+        QVERIFY(ball->isChecked());
+        ball->click();
+        form->findChild<QPushButton *>(QStringLiteral("btnCancle"))->click();
+        QVERIFY(!dialog->isVisible());
+        settings->trigger();
+        QVERIFY(ball->isChecked());
+        dialog->reject(); // the title bar's close button
+        QVERIFY(!dialog->isVisible());
+        QCOMPARE(switched.count(), 1);
+        QCOMPARE(config->getAlarm().bAlarmBall, true);
+    }
+
+    void aboutDialog()
+    {
+        QAction *about = m_bar->personMenu()->actions().at(2);
+        about->trigger();
+        ZoGUI::ZoDialog *dialog = m_bar->aboutDialog();
+        QVERIFY(dialog && dialog->isVisible());
+        QVERIFY(dialog->isModal());
+        QCOMPARE(dialog->size(), QSize(560 + 2, 355 + 40 + 2));
+        QWidget *content = dialog->findChild<QWidget *>(QStringLiteral("VersionWidget"));
+        QVERIFY(content && content->isVisible());
+        QCOMPARE(content->size(), QSize(560, 355));
+        dialog->reject();
+        about->trigger();
+        QCOMPARE(m_bar->aboutDialog(), dialog);
+        QVERIFY(dialog->isVisible());
     }
 
     void malformedCloseVideoShopIsLogged_data()
