@@ -4,7 +4,10 @@
 #include "SkinStyleSheet.h"
 #include <Ostmark/config/CLocalConfig.h>
 
+#include <QBitmap>
 #include <QEvent>
+#include <QGuiApplication>
+#include <QImage>
 #include <QPainter>
 #include <QStyleOption>
 
@@ -74,6 +77,25 @@ void QAboutGuide::setGuideStep(int step)
         m_pUi->btn_skip->setVisible(true);
     }
     repaint();
+    if (isVisible())
+        updateShape();
+}
+
+void QAboutGuide::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    updateShape();
+}
+
+void QAboutGuide::updateShape()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return;
+    clearMask();
+    QImage painted(size(), QImage::Format_ARGB32_Premultiplied);
+    painted.fill(Qt::transparent);
+    render(&painted, QPoint(), QRegion(), QWidget::DrawChildren);
+    setMask(QBitmap::fromImage(painted.createAlphaMask(Qt::ThresholdAlphaDither)));
 }
 
 bool QAboutGuide::eventFilter(QObject *watched, QEvent *event)

@@ -33,8 +33,13 @@ signals:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
+    // On X11 the window is cut to what it paints: without a compositing manager its
+    // transparent parts would show black.
+    void updateShape();
+
     std::unique_ptr<Ui::QAboutGuideWidget> m_pUi;
     qint32 m_nGuideStep = 0;
 };
