@@ -1,9 +1,11 @@
 #include "TarnRetailClient.h"
 
 #include "CLoginSession.h"
+#include <MsgDlg/CMsgWebDlgManager.h>
 #include <PluginManagement/PluginLoadWidget.h>
 #include <PluginManagement/PluginLoader.h>
 #include <UpdateClient/CUpdateClient.h>
+#include <dialogs/QAboutGuide.h>
 #include <dialogs/QMaskWidget.h>
 #include <dialogs/QPublicMsgDlg.h>
 #include <dialogs/StartLoadWidget.h>
@@ -15,7 +17,10 @@
 #include <Ostmark/network/NetworkHelper.h>
 #include <Ostmark/session/AuthCenter.h>
 #include <Ostmark/session/QRCommon.h>
+#include <Pilcrow/CBrowser.h>
+#include <Pilcrow/QWebDlg.h>
 #include <Tamsin/VideoOperationLogManager.h>
+#include <TopToolBar/MenuPaths.h>
 #include <TopToolBar/QTopToolBar.h>
 #include <Web/CWebBaseMsg.h>
 #include <Web/CWebViewBase.h>
@@ -46,6 +51,12 @@ namespace {
 
 constexpr int kExitConfirmButtons = 9216; // OK and Cancel
 constexpr int kExitConfirmed = 1024; // OK
+// The guide's place, relative to the window's top right corner.
+constexpr int kGuideFromRight = 480;
+constexpr int kGuideTop = 11;
+// A click on the message button this soon after the dialog lost the focus is the click that
+// took it: it closes the dialog rather than opening it again.
+constexpr qint64 kMsgDlgReopenGuardMs = 300;
 
 } // namespace
 
@@ -133,6 +144,10 @@ TarnRetailClient::~TarnRetailClient()
     // child, deleted here rather than by QObject so that it goes before the browser context).
     m_pCloseTimer.reset();
     m_pUpdateClient.reset();
+    // The message centre's dialog holds a web view: it goes before the browser context.
+    m_pMsgWebDlgManager.reset();
+    delete m_pWebDlg;
+    m_pWebDlg = nullptr;
     delete m_pTopToolBar;
     m_pTopToolBar = nullptr;
     // The plugins go while the view they put their widgets in is still there.
@@ -265,7 +280,7 @@ void TarnRetailClient::onRPCCall(Web::CWebBaseMsg *msg)
         if (!m_bNoticeShowing)
             onShowAboutGuide();
     } else if (method == QLatin1String("QuitUserGuide")) {
-        // The guide window itself comes with the toolbar; until then there is nothing to hide.
+        hideGuide();
         m_bGuideRequested = false;
     } else if (method == QLatin1String("NotifyLoginSucc")) {
         m_pLoginSession->onLoginSucceeded();
@@ -279,6 +294,21 @@ void TarnRetailClient::onRPCCall(Web::CWebBaseMsg *msg)
 void TarnRetailClient::onLoginCompleted()
 {
     m_pUpdateClient->queryVersion(QString());
+    if (!m_pMsgWebDlgManager)
+        createMsgWebDlg();
+}
+
+void TarnRetailClient::createMsgWebDlg()
+{
+    m_pMsgWebDlgManager = std::make_unique<CMsgWebDlgManager>();
+    m_pWebDlg = new QWebDlg(this);
+    // Clicks elsewhere and a lost focus close the dialog.
+    m_pWebDlg->installEventFilter(this);
+    m_pMsgWebDlgManager->setWebDlg(m_pWebDlg);
+    connect(m_pMsgWebDlgManager.get(), &CMsgWebDlgManager::alarmMsgSendToWeb, m_pTopToolBar,
+            &QTopToolBar::setNewMessage);
+    connect(m_pMsgWebDlgManager.get(), &CMsgWebDlgManager::sgnMsgDlgHide, m_pTopToolBar,
+            &QTopToolBar::onMsgDlgHide);
 }
 
 void TarnRetailClient::onNetworkRequestError(Common::NetworkError error, const QString &text,
@@ -337,15 +367,69 @@ void TarnRetailClient::onShowMaskWidget(bool bShow)
 void TarnRetailClient::onShowAboutGuide()
 {
     sendGuideMessage(QStringLiteral("ResponseShowUserGuide"));
-    // The guide window and the toolbar overlay it needs arrive with the toolbar.
+    if (!m_pTopToolBar || m_bNoticeShowing)
+        return;
+    m_pTopToolBar->showGuideMask(true);
+    if (m_pAboutGuide) {
+        disconnect(m_pAboutGuide, nullptr, this, nullptr);
+        m_pAboutGuide->deleteLater();
+    }
+    m_pAboutGuide = new QAboutGuide(this);
+    connect(m_pAboutGuide, &QAboutGuide::sgnAboutGuideSkip, this,
+            &TarnRetailClient::onAboutGuideSkip);
+    connect(m_pAboutGuide, &QAboutGuide::sgnAboutGuideContinue, this,
+            &TarnRetailClient::onAboutGuideContinue);
+    // Away from the home page the guide has a single step.
+    m_pAboutGuide->setGuideStep(m_pTopToolBar->currentMenuPath() == MenuPaths::Home ? 0 : 1);
+    placeGuide();
+    m_pAboutGuide->show();
+    m_pAboutGuide->raise();
 }
 
-void TarnRetailClient::sendGuideMessage(const QString &method)
+void TarnRetailClient::onAboutGuideContinue()
+{
+    if (m_pAboutGuide && m_pAboutGuide->guideStep() == 1) {
+        onAboutGuideSkip();
+        return;
+    }
+    const QJsonObject params {{QStringLiteral("name"), QStringLiteral("about")},
+                              {QStringLiteral("result"), true}};
+    sendGuideMessage(QStringLiteral("UserGuideResult"), &params);
+    // The page goes on with its own steps; the toolbar stays dimmed until "QuitUserGuide".
+    if (m_pAboutGuide)
+        m_pAboutGuide->hide();
+}
+
+void TarnRetailClient::onAboutGuideSkip()
+{
+    const QJsonObject params {{QStringLiteral("name"), QStringLiteral("about")},
+                              {QStringLiteral("result"), false}};
+    sendGuideMessage(QStringLiteral("UserGuideResult"), &params);
+    hideGuide();
+}
+
+void TarnRetailClient::hideGuide()
+{
+    if (!m_pTopToolBar || !m_pAboutGuide)
+        return;
+    m_pTopToolBar->showGuideMask(false);
+    m_pAboutGuide->hide();
+}
+
+void TarnRetailClient::placeGuide()
+{
+    if (m_pAboutGuide)
+        m_pAboutGuide->move(mapToGlobal(QPoint(width() - kGuideFromRight, kGuideTop)));
+}
+
+void TarnRetailClient::sendGuideMessage(const QString &method, const QJsonObject *params)
 {
     if (!m_pMainWebView)
         return;
     // The guide messages are numbered by the window, not by the shared builders' counter.
-    const QJsonObject envelope = Web::buildRpcHeader(method, false, true, ++m_nGuideMsgId);
+    QJsonObject envelope = Web::buildRpcHeader(method, false, true, ++m_nGuideMsgId);
+    if (params)
+        envelope.insert(QStringLiteral("params"), *params);
     m_pMainWebView->notifyWeb(
         QString::fromUtf8(QJsonDocument(envelope).toJson(QJsonDocument::Compact)));
 }
@@ -501,21 +585,63 @@ void TarnRetailClient::sendToPlugins(const QString &method, const QJsonObject &p
 
 void TarnRetailClient::onMsgBtnClicked(const QPoint &pos)
 {
-    // The message centre opens its dialog at pos; without one the button shows nothing.
-    LUMO_LOG(4, "message button at (%d, %d)", pos.x(), pos.y());
+    if (!m_pMsgWebDlgManager)
+        return;
+    // The button opens and closes the dialog. The window system may tell the dialog that it
+    // lost the focus before the button hears the click, so a dialog closed just now stays
+    // closed too.
+    if (m_pWebDlg->isVisible()) {
+        m_pMsgWebDlgManager->hideMsgDlg();
+        return;
+    }
+    if (m_msgDlgLostFocus.isValid() && m_msgDlgLostFocus.elapsed() < kMsgDlgReopenGuardMs)
+        return;
+    m_pMsgWebDlgManager->showMsgDlg(pos);
 }
 
 void TarnRetailClient::onLogout()
 {
-    // The message centre's page hears of the logout here once the dialog exists.
-    LUMO_LOG(4, "toolbar logged out");
+    if (m_pMsgWebDlgManager)
+        m_pMsgWebDlgManager->replyLoginOut();
 }
 
 bool TarnRetailClient::eventFilter(QObject *watched, QEvent *event)
 {
-    // The message centre's dialog, once it exists, hides on a press on the toolbar; nothing
-    // else here is filtered.
-    return QMainWindow::eventFilter(watched, event);
+    // The message centre's dialog behaves as a popup while its title bar is hidden: a press
+    // on the toolbar, the mouse leaving it or another window becoming active closes it.
+    if (!m_pMsgWebDlgManager || !m_pWebDlg)
+        return false;
+    const bool popup = m_pWebDlg->getHideTitleBar() != 0;
+    if (watched == m_pTopToolBar) {
+        if (popup && event->type() == QEvent::MouseButtonPress)
+            m_pMsgWebDlgManager->hideMsgDlg();
+        return QMainWindow::eventFilter(watched, event);
+    }
+    if (watched != m_pWebDlg || !popup)
+        return false;
+    switch (event->type()) {
+    case QEvent::FocusOut:
+        // The focus moving into the dialog's own page stays there, so that the page keeps
+        // the keyboard; anywhere else it closes the dialog.
+        if (m_pWebDlg->isVisible() && !m_pWebDlg->getWebView()->hasFocusInside()) {
+            m_msgDlgLostFocus.start();
+            m_pMsgWebDlgManager->hideMsgDlg();
+        }
+        break;
+    case QEvent::WindowDeactivate:
+        if (m_pWebDlg->isVisible()) {
+            m_msgDlgLostFocus.start();
+            m_pMsgWebDlgManager->hideMsgDlg();
+        }
+        break;
+    case QEvent::Leave:
+        if (m_pWebDlg->isVisible())
+            m_pMsgWebDlgManager->hideMsgDlg();
+        break;
+    default:
+        break;
+    }
+    return false;
 }
 
 void TarnRetailClient::onCloseClientTimeout()
@@ -560,6 +686,10 @@ void TarnRetailClient::moveEvent(QMoveEvent *event)
 {
     QMainWindow::moveEvent(event);
     centreStartLoad();
+    if (m_pAboutGuide && m_pAboutGuide->isVisible()) {
+        placeGuide();
+        m_pAboutGuide->raise();
+    }
 }
 
 void TarnRetailClient::resizeEvent(QResizeEvent *event)
@@ -571,6 +701,10 @@ void TarnRetailClient::resizeEvent(QResizeEvent *event)
     if (first == m_pLastScreen || first != m_pPrimaryScreen) {
         m_rectRemembered = geometry();
         m_pLastScreen = first;
+        if (m_pAboutGuide && m_pAboutGuide->isVisible()) {
+            placeGuide();
+            m_pAboutGuide->raise();
+        }
     } else {
         // The primary screen came back: return to the size the window had there.
         m_pLastScreen = first;

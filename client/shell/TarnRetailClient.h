@@ -4,6 +4,7 @@
 #include <Web/IWebListener.h>
 #include <lumo/DTimerHandler.h>
 
+#include <QElapsedTimer>
 #include <QJsonObject>
 #include <QMainWindow>
 #include <QRect>
@@ -11,14 +12,17 @@
 #include <memory>
 
 class CLoginSession;
+class CMsgWebDlgManager;
 class CUpdateClient;
 class PluginLoadWidget;
 class PluginLoader;
+class QAboutGuide;
 class QMaskWidget;
 class QPublicMsgDlg;
 class QScreen;
 class QTimer;
 class QTopToolBar;
+class QWebDlg;
 class StartLoadWidget;
 
 namespace Web {
@@ -26,9 +30,10 @@ class CWebViewBase;
 }
 
 // The client's only top-level window: the main web view "Main" under the toolbar, the
-// notices over it, the first-use guide flow, the login session services and the exit
-// sequence that gives the page time to say goodbye. GUI thread only; OnTimer() comes from the
-// base library's timer thread and is carried over.
+// notices over it, the first-use guide flow, the message centre's dialog (made at the first
+// completed login), the login session services and the exit sequence that gives the page
+// time to say goodbye. GUI thread only; OnTimer() comes from the base library's timer thread
+// and is carried over.
 class TarnRetailClient : public QMainWindow,
                          public Common::NetworkHelperListener,
                          public lumo::DTimerHandler,
@@ -54,6 +59,11 @@ public:
     QTopToolBar *topToolBar() const { return m_pTopToolBar; }
     CLoginSession *loginSession() const { return m_pLoginSession; }
     PluginLoader *pluginLoader() const { return m_pPluginLoader; }
+    // Null until the first login has completed.
+    CMsgWebDlgManager *msgWebDlgManager() const { return m_pMsgWebDlgManager.get(); }
+    QWebDlg *msgWebDlg() const { return m_pWebDlg; }
+    // The guide shown last; null before the first one.
+    QAboutGuide *aboutGuide() const { return m_pAboutGuide; }
 
 public slots:
     void onBrowseLoadProgressChanged(int progress);
@@ -74,6 +84,8 @@ public slots:
     void onShowPublicMsgDialog(const QJsonObject &obj);
     void onPublicMsgDlgClose();
     void onShowAboutGuide();
+    void onAboutGuideContinue();
+    void onAboutGuideSkip();
     void onShowMaskWidget(bool bShow);
     void onAlarmBallSwitchChanged(bool bShow);
 
@@ -100,7 +112,12 @@ private:
     void removeStartLoad();
     void showStartLoad();
     void updateWindowTitle();
-    void sendGuideMessage(const QString &method);
+    // "ResponseShowUserGuide" (without params) or "UserGuideResult" (with them).
+    void sendGuideMessage(const QString &method, const QJsonObject *params = nullptr);
+    void hideGuide();
+    // Near the window's top right corner, where the toolbar's user menu is.
+    void placeGuide();
+    void createMsgWebDlg();
     void runExitSequence(ExitTimer timer);
     void finalQuit();
     bool confirmExit();
@@ -118,6 +135,11 @@ private:
     bool m_bNoticeShowing = false;
     bool m_bGuideRequested = false;
     int m_nGuideMsgId = 0;
+    QAboutGuide *m_pAboutGuide = nullptr; // child; a new one for every showing
+    std::unique_ptr<CMsgWebDlgManager> m_pMsgWebDlgManager; // no parent
+    QWebDlg *m_pWebDlg = nullptr; // child; deleted before the browser context goes
+    // Since the message centre's dialog closed because another window took the focus.
+    QElapsedTimer m_msgDlgLostFocus;
     std::unique_ptr<QTimer> m_pCloseTimer; // no parent; made at the first timed exit
     unsigned int m_nCloseTimerId = 0;
     bool m_bClosing = false;

@@ -3,15 +3,25 @@
 #include <support/DemoServiceProcess.h>
 #include <support/EventLoopWait.h>
 
+#include <MsgDlg/CMsgWebDlgManager.h>
+#include <Ostmark/config/CConfig.h>
 #include <Ostmark/config/CStorePaths.h>
 #include <Ostmark/network/Network.h>
 #include <Ostmark/network/NetworkListener.h>
 #include <Ostmark/session/AuthCenter.h>
+#include <Pilcrow/CBrowser.h>
+#include <Pilcrow/QWebDlg.h>
+#include <TopToolBar/QTopToolBar.h>
 #include <Web/CWebViewBase.h>
+#include <ZoGui/ZoDialog.h>
+#include <ZoGui/ZoLineEdit.h>
+#include <dialogs/QAboutGuide.h>
+#include <dialogs/QLocalConfigWidget.h>
 
 #include <QtTest>
 #include <QtWebEngineWidgets>
 
+#include <csignal>
 #include <functional>
 
 namespace {
@@ -52,12 +62,22 @@ class tst_MainWindow : public QObject
     {
         return m_window->mainWebView()->findChild<QWebEngineView *>()->page();
     }
+    // The message centre's page, in the dialog's current library widget.
+    QWebEnginePage *dialogPage() const
+    {
+        return m_window->msgWebDlg()
+            ->getWebView()
+            ->webView()
+            ->findChild<QWebEngineView *>()
+            ->page();
+    }
 
-    QVariant evaluate(const QString &script)
+    QVariant evaluate(const QString &script) { return evaluateIn(page(), script); }
+    QVariant evaluateIn(QWebEnginePage *target, const QString &script)
     {
         QVariant result;
         bool done = false;
-        page()->runJavaScript(script, QWebEngineScript::MainWorld, [&](const QVariant &value) {
+        target->runJavaScript(script, QWebEngineScript::MainWorld, [&](const QVariant &value) {
             result = value;
             done = true;
         });
@@ -74,7 +94,16 @@ class tst_MainWindow : public QObject
 
     // Methods of every notification the page received since the last clearSeen().
     QStringList seen() { return evaluate(QStringLiteral("seen.join(',')")).toString().split(','); }
-    void clearSeen() { evaluate(QStringLiteral("seen.length = 0")); }
+    void clearSeen() { evaluate(QStringLiteral("seen.length = 0; received.length = 0")); }
+    // The last notification of this method the page received since the last clearSeen().
+    QJsonObject lastReceived(const QString &method)
+    {
+        const QString text = evaluate(QStringLiteral("JSON.stringify(received.filter(function (o) {"
+                                                     " return o.method === '%1'; }).pop() || {})")
+                                          .arg(method))
+                                 .toString();
+        return QJsonDocument::fromJson(text.toUtf8()).object();
+    }
     bool waitSeen(const QString &method)
     {
         return korveltest::waitUntil([&] { return seen().contains(method); });
@@ -123,8 +152,10 @@ private slots:
                                            "&& document.readyState === 'complete'"))
                 .toBool();
         }));
-        evaluate(QStringLiteral("window.seen = []; ClientObject.RPCNotify.connect(function (t) {"
-                                " seen.push(JSON.parse(t).method); });"));
+        evaluate(
+            QStringLiteral("window.seen = []; window.received = [];"
+                           "ClientObject.RPCNotify.connect(function (t) {"
+                           " var o = JSON.parse(t); seen.push(o.method); received.push(o); });"));
     }
 
     void windowSizes_data()
@@ -158,12 +189,18 @@ private slots:
     // Through the demo's own login form: the page sends both login messages itself.
     void loginThroughThePage()
     {
+        QVERIFY(!m_window->msgWebDlgManager());
         QSignalSpy completed(m_window->loginSession(), &CLoginSession::sgnLoginCompleted);
         evaluate(QStringLiteral("document.getElementById('userName').value = 'alice';"
                                 "document.getElementById('password').value = 'demo';"
                                 "document.getElementById('loginButton').click();"));
         QVERIFY(korveltest::waitUntil([&] { return completed.count() == 1; }));
         QVERIFY(AuthCenter::instance()->isClientLogined());
+        // The message centre's dialog comes with the first login, hidden.
+        QVERIFY(m_window->msgWebDlgManager());
+        QWebDlg *dialog = m_window->msgWebDlg();
+        QVERIFY(dialog && dialog->isHidden());
+        QCOMPARE(dialog->parentWidget(), m_window.get());
         pageCall(QStringLiteral("NotifyLoginOut"));
         QVERIFY(korveltest::waitUntil([] { return !AuthCenter::instance()->isClientLogined(); }));
         QCOMPARE(completed.count(), 1);
@@ -184,6 +221,8 @@ private slots:
         QCOMPARE(completed.count(), 1);
         pageCall(QStringLiteral("LoginUserInfo"), QStringLiteral("{userName: 'bob'}"));
         QVERIFY(korveltest::waitUntil([&] { return completed.count() == 2; }));
+        // Still the one message centre of the first login.
+        QCOMPARE(m_window->findChildren<QWebDlg *>().size(), 1);
     }
 
     void everyUnauthorizedRequestTellsThePage()
@@ -229,7 +268,262 @@ private slots:
         QVERIFY(!dialog->isVisible());
         QVERIFY(!mask->isVisible());
         QVERIFY(waitSeen(QStringLiteral("ResponseShowUserGuide")));
+        QAboutGuide *guide = m_window->aboutGuide();
+        QVERIFY(guide && guide->isVisible());
+        QWidget *guideMask
+            = m_window->topToolBar()->findChild<QWidget *>(QStringLiteral("guideMask"));
+        QVERIFY(guideMask && guideMask->isVisible());
+        const auto guidePlace
+            = [this] { return m_window->mapToGlobal(QPoint(m_window->width() - 480, 11)); };
+        QTRY_COMPARE(guide->pos(), guidePlace());
+        // Cut to its painted shape on X11: the card is in, the empty corner is not.
+        const QWidget *card = guide->findChild<QWidget *>(QStringLiteral("widgetText"));
+        QVERIFY(guide->mask().contains(card->mapTo(guide, card->rect().center())));
+        QVERIFY(!guide->mask().contains(QPoint(2, 2)));
+
+        // It keeps its place at the top right corner when the window grows and shrinks.
+        const QSize size = m_window->size();
+        m_window->resize(size + QSize(120, 40));
+        QTRY_COMPARE(m_window->width(), size.width() + 120);
+        QTRY_COMPARE(guide->pos(), guidePlace());
+        m_window->resize(size);
+        QTRY_COMPARE(m_window->size(), size);
+        QTRY_COMPARE(guide->pos(), guidePlace());
+
         pageCall(QStringLiteral("QuitUserGuide"));
+        QTRY_VERIFY(!guide->isVisible());
+        QVERIFY(!guideMask->isVisible());
+    }
+
+    // The guide's buttons answer the page with the window's own ids: on the home page
+    // "continue" goes on (the toolbar stays dimmed for the page's next steps) and "skip" ends
+    // it; elsewhere the single button ends it.
+    void guideButtons_data()
+    {
+        QTest::addColumn<QString>("menuPath");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("step");
+        QTest::addColumn<bool>("result");
+        const QString home = QStringLiteral("/client/firstPagePc");
+        const QString alarm = QStringLiteral("/alarm/#/client/infoCenter");
+        QTest::newRow("home, continue") << home << "btn_continue" << 0 << true;
+        QTest::newRow("home, skip") << home << "btn_skip" << 0 << false;
+        QTest::newRow("module, I know") << alarm << "btn_continue" << 1 << false;
+    }
+
+    void guideButtons()
+    {
+        QFETCH(QString, menuPath);
+        QFETCH(QString, button);
+        QFETCH(int, step);
+        QFETCH(bool, result);
+        pageCall(QStringLiteral("NotifySwitchMoudle"),
+                 QStringLiteral("{menuPath: '%1'}").arg(menuPath));
+        QTRY_COMPARE(m_window->topToolBar()->currentMenuPath(), menuPath);
+        clearSeen();
+        const QAboutGuide *previous = m_window->aboutGuide();
+        pageCall(QStringLiteral("ShowUserGuide"));
+        QTRY_VERIFY(m_window->aboutGuide() != previous && m_window->aboutGuide()->isVisible());
+        QAboutGuide *guide = m_window->aboutGuide();
+        QCOMPARE(guide->guideStep(), step);
+        QWidget *guideMask
+            = m_window->topToolBar()->findChild<QWidget *>(QStringLiteral("guideMask"));
+        QVERIFY(guideMask->isVisible());
+
+        guide->findChild<QPushButton *>(button)->click();
+        QVERIFY(waitSeen(QStringLiteral("UserGuideResult")));
+        const QJsonObject answer = lastReceived(QStringLiteral("UserGuideResult"));
+        QCOMPARE(answer.value(QStringLiteral("params")).toObject(),
+                 QJsonObject({{"name", "about"}, {"result", result}}));
+        QCOMPARE(answer.value(QStringLiteral("id")).toInt(),
+                 lastReceived(QStringLiteral("ResponseShowUserGuide")).value("id").toInt() + 1);
+        QVERIFY(!guide->isVisible());
+        if (result) {
+            QVERIFY(guideMask->isVisible());
+            pageCall(QStringLiteral("QuitUserGuide"));
+        }
+        QTRY_VERIFY(!guideMask->isVisible());
+    }
+
+    // The message centre with the demo's pages: the message button opens and closes it, the
+    // page is routed at every opening, an opened message reaches the main page and clears
+    // the mark, a logout is told, and a dead render process is replaced.
+    void messageCentre()
+    {
+        QWebDlg *dialog = m_window->msgWebDlg();
+        QVERIFY(dialog);
+        QVERIFY(korveltest::waitUntil([&] {
+            return evaluateIn(dialogPage(),
+                              QStringLiteral("typeof ClientObject !== 'undefined' "
+                                             "&& document.readyState === 'complete'"))
+                .toBool();
+        }));
+        const QString hook = QStringLiteral(
+            "window.got = []; ClientObject.RPCNotify.connect(function (t) { got.push(t); });");
+        evaluateIn(dialogPage(), hook);
+        const auto got = [&] {
+            QList<QJsonObject> texts;
+            for (const QString &text :
+                 evaluateIn(dialogPage(), QStringLiteral("got")).toStringList())
+                texts << QJsonDocument::fromJson(text.toUtf8()).object();
+            return texts;
+        };
+        QTopToolBar *bar = m_window->topToolBar();
+        QWidget *msgBtn = bar->findChild<QWidget *>(QStringLiteral("msgBtn"));
+        QVERIFY(msgBtn->isVisible());
+        const auto newMessage = [&] { return msgBtn->property("newMessage").toBool(); };
+
+        pageCall(QStringLiteral("NewMessage"));
+        QTRY_VERIFY(newMessage());
+        QTest::mousePress(msgBtn, Qt::LeftButton);
+        QTRY_VERIFY(dialog->isVisible());
+        QCOMPARE(dialog->pos(), bar->mapToGlobal(QPoint(bar->width() - 390, 44)));
+        QTRY_COMPARE(got().size(), 1);
+        QCOMPARE(got().at(0).value("method").toString(), QStringLiteral("ToRoute"));
+        QTRY_COMPARE(evaluateIn(dialogPage(),
+                                QStringLiteral("document.getElementById('route')"
+                                               ".textContent"))
+                         .toString(),
+                     QStringLiteral("/alarm/#/client/msgCenter/msgList"));
+        // A press on the toolbar closes it; the mark goes with it.
+        QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, 5));
+        QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, 5));
+        QVERIFY(dialog->isHidden());
+        QVERIFY(!newMessage());
+
+        // The button opens it again, with the next id, and closes it.
+        QTest::mousePress(msgBtn, Qt::LeftButton);
+        QTRY_VERIFY(dialog->isVisible());
+        QTRY_COMPARE(got().size(), 2);
+        QCOMPARE(got().at(1).value("method").toString(), QStringLiteral("ToRoute"));
+        QCOMPARE(got().at(1).value("id").toInt(), got().at(0).value("id").toInt() + 1);
+        QTest::mousePress(msgBtn, Qt::LeftButton);
+        QVERIFY(dialog->isHidden());
+
+        // A message opened in the dialog goes to the main page and clears the mark.
+        pageCall(QStringLiteral("NewMessage"));
+        QTRY_VERIFY(newMessage());
+        QTest::mousePress(msgBtn, Qt::LeftButton);
+        QTRY_VERIFY(dialog->isVisible());
+        QSignalSpy hidden(m_window->msgWebDlgManager(), &CMsgWebDlgManager::sgnMsgDlgHide);
+        clearSeen();
+        evaluateIn(dialogPage(),
+                   QStringLiteral("document.querySelector('[data-id=m1003]').click()"));
+        QVERIFY(waitSeen(QStringLiteral("SendMessageToWeb")));
+        QCOMPARE(lastReceived(QStringLiteral("SendMessageToWeb")).value("params").toObject(),
+                 QJsonObject({{"type", 3}, {"id", "m1003"}}));
+        QVERIFY(dialog->isHidden());
+        QVERIFY(!newMessage());
+        QCOMPARE(hidden.count(), 0);
+
+        // The dialog's page hears of the logout.
+        pageCall(QStringLiteral("NotifyLoginOut"));
+        QTRY_VERIFY(!got().isEmpty()
+                    && got().last().value("method").toString()
+                        == QStringLiteral("ReplyLoginOutSuccess"));
+        QVERIFY(!got().last().contains(QStringLiteral("params")));
+        QCOMPARE(
+            evaluateIn(dialogPage(), QStringLiteral("document.getElementById('loggedOut').hidden"))
+                .toBool(),
+            false);
+
+        // A render process death of the dialog's page: the page comes back and is routed at
+        // the next opening; the main page lives on.
+        login(false);
+        QVERIFY(korveltest::waitUntil([] { return AuthCenter::instance()->isClientLogined(); }));
+        QTRY_VERIFY(msgBtn->isVisible());
+        CBrowser *browser = dialog->getWebView();
+        QSignalSpy terminated(browser, &CBrowser::sgnWebTerminated);
+        QTRY_VERIFY(browser->webView()->renderProcessPid() > 0);
+        QVERIFY(browser->webView()->renderProcessPid()
+                != m_window->mainWebView()->findChild<ZoCef::ZoCefWebView *>()->renderProcessPid());
+        QCOMPARE(::kill(pid_t(browser->webView()->renderProcessPid()), SIGKILL), 0);
+        QVERIFY(terminated.wait(15000));
+        QVERIFY(korveltest::waitUntil([&] {
+            return evaluateIn(dialogPage(),
+                              QStringLiteral("typeof ClientObject !== 'undefined' "
+                                             "&& document.readyState === 'complete'"))
+                .toBool();
+        }));
+        QTest::mousePress(msgBtn, Qt::LeftButton);
+        QTRY_VERIFY(dialog->isVisible());
+        QTRY_COMPARE(evaluateIn(dialogPage(),
+                                QStringLiteral("document.getElementById('route')"
+                                               ".textContent"))
+                         .toString(),
+                     QStringLiteral("/alarm/#/client/msgCenter/msgList"));
+        QTest::mousePress(msgBtn, Qt::LeftButton);
+        QVERIFY(dialog->isHidden());
+        pageCall(QStringLiteral("GetClientInfo"));
+        QVERIFY(waitSeen(QStringLiteral("ReplyClientInfo")));
+    }
+
+    // Shown from the button the dialog is a popup: the mouse leaving it, the focus leaving it
+    // or another window becoming active close it. A click on the button that took the focus
+    // keeps it closed. (The focus moving into its own page keeps it open; the window system
+    // here has no window manager to move the focus reliably, so that is left to the eye.)
+    void messageCentreClosesLikeAPopup_data()
+    {
+        QTest::addColumn<int>("event");
+        QTest::newRow("mouse leaves") << int(QEvent::Leave);
+        QTest::newRow("focus elsewhere") << int(QEvent::FocusOut);
+        QTest::newRow("window deactivated") << int(QEvent::WindowDeactivate);
+    }
+
+    void messageCentreClosesLikeAPopup()
+    {
+        QFETCH(int, event);
+        QWebDlg *dialog = m_window->msgWebDlg();
+        QWidget *msgBtn = m_window->topToolBar()->findChild<QWidget *>(QStringLiteral("msgBtn"));
+        m_window->msgWebDlgManager()->showMsgDlg(QPoint(100, 100));
+        QTRY_VERIFY(dialog->isVisible());
+        QSignalSpy hidden(m_window->msgWebDlgManager(), &CMsgWebDlgManager::sgnMsgDlgHide);
+        QEvent happened(static_cast<QEvent::Type>(event));
+        QApplication::sendEvent(dialog, &happened);
+        QVERIFY(dialog->isHidden());
+        QCOMPARE(hidden.count(), 1);
+        if (event != QEvent::Leave) {
+            QTest::mousePress(msgBtn, Qt::LeftButton);
+            QVERIFY(dialog->isHidden());
+        }
+    }
+
+    // What the page saves shows in the settings dialog of the user menu, and what the dialog
+    // saves is what the page reads.
+    void settingsBetweenPageAndDialog()
+    {
+        const QString pictures = m_userDir.filePath(QStringLiteral("pictures"));
+        const QString records = m_userDir.filePath(QStringLiteral("records"));
+        pageCall(QStringLiteral("LocalConfig"),
+                 QStringLiteral("{isRead: false, isOnIvs: true, talkType: 1, imgPath: '%1',"
+                                " videoPath: '%2'}")
+                     .arg(pictures, records));
+        QTRY_COMPARE(ConfigInfo::CConfig::instance()->getTalkType(), 1);
+
+        QTopToolBar *bar = m_window->topToolBar();
+        bar->personMenu()->actions().at(0)->trigger();
+        ZoGUI::ZoDialog *dialog = bar->localConfigDialog();
+        QVERIFY(dialog && dialog->isVisible());
+        auto *form = dialog->findChild<QLocalConfigWidget *>();
+        auto *ivs = form->findChild<QCheckBox *>(QStringLiteral("chkIntelligentScreen"));
+        QVERIFY(ivs->isChecked());
+        QVERIFY(form->findChild<QRadioButton *>(QStringLiteral("radioChannelTalk"))->isChecked());
+        QCOMPARE(form->findChild<ZoGUI::ZoLineEdit *>(QStringLiteral("editPicPath"))->text(),
+                 pictures);
+
+        ivs->click();
+        form->findChild<QRadioButton *>(QStringLiteral("radioDeviceTalk"))->click();
+        form->findChild<QPushButton *>(QStringLiteral("btnOK"))->click();
+        QVERIFY(!dialog->isVisible());
+        clearSeen();
+        pageCall(QStringLiteral("LocalConfig"), QStringLiteral("{isRead: true}"));
+        QVERIFY(waitSeen(QStringLiteral("GetLocalConfig")));
+        const QJsonObject read
+            = lastReceived(QStringLiteral("GetLocalConfig")).value("params").toObject();
+        QCOMPARE(read.value("isOnIvs").toBool(), false);
+        QCOMPARE(read.value("talkType").toInt(), 0);
+        QCOMPARE(read.value("imgPath").toString(), pictures);
+        QCOMPARE(read.value("videoPath").toString(), records);
     }
 
     void closingWhileLoggedInAsksFirst()
