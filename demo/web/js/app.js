@@ -374,6 +374,12 @@
             navigationModules().forEach(function (module) {
                 tiles.appendChild(moduleTile(module));
             });
+            bindActions(root, {
+                tour: function (event) {
+                    event.preventDefault();
+                    commonActions.guide();
+                }
+            });
         },
         navigation: function (root) {
             var groups = field(root, 'groups');

@@ -11,10 +11,20 @@
     var callId = 0;
 
     var messages = [
-        { id: 'm1001', type: 1, title: 'Motion at the back door', site: 'Store 12, Lakeside' },
-        { id: 'm1002', type: 2, title: 'Camera 4 went offline', site: 'Store 7, Old Town' },
-        { id: 'm1003', type: 3, title: 'Door station call missed', site: 'Residence Parkview' },
-        { id: 'm1004', type: 1, title: 'Till drawer open for 5 minutes', site: 'Store 12, Lakeside' }
+        { id: 'm1001', type: 1, title: 'Motion at the back door', site: 'Store 12, Lakeside',
+          time: '09:42' },
+        { id: 'm1002', type: 2, title: 'Camera 4 went offline', site: 'Store 7, Old Town',
+          time: '09:17' },
+        { id: 'm1003', type: 3, title: 'Door station call missed', site: 'Residence Parkview',
+          time: '08:55' },
+        { id: 'm1004', type: 1, title: 'Till drawer open for 5 minutes', site: 'Store 12, Lakeside',
+          time: '08:31' },
+        { id: 'm1005', type: 2, title: 'Recorder disk 90 % full', site: 'Store 3, Harbour Street',
+          time: 'Yesterday' },
+        { id: 'm1006', type: 1, title: 'Line crossed at the loading bay', site: 'Store 7, Old Town',
+          time: 'Yesterday' },
+        { id: 'm1007', type: 3, title: 'Visitor at the west gate', site: 'Residence Parkview',
+          time: 'Yesterday' }
     ];
 
     function showList() {
@@ -30,7 +40,7 @@
             var title = document.createElement('strong');
             title.textContent = message.title;
             var site = document.createElement('span');
-            site.textContent = message.site;
+            site.textContent = message.site + ' · ' + message.time;
             button.appendChild(title);
             button.appendChild(site);
             button.addEventListener('click', function () { openMessage(message); });

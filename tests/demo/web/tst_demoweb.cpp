@@ -631,7 +631,7 @@ void tst_DemoWeb::settingsShowAndSaveTheReply()
                              {"recordType", 1},
                              {"isOpenBallSwitch", true},
                              {"decodeType", 1},
-                             {"talkType", 2},
+                             {"talkType", 1},
                              {"streamType", 1}};
     notify(compact({{"method", "GetLocalConfig"},
                     {"params", reply},
