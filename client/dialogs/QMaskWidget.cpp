@@ -4,6 +4,10 @@
 #include <QPainter>
 #include <QStyleOption>
 
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+#include <QX11Info>
+#endif
+
 QMaskWidget::QMaskWidget(QWidget *parent)
     : QWidget(parent)
     , m_pUi(new Ui::QMaskWidget)
@@ -17,11 +21,37 @@ QMaskWidget::QMaskWidget(QWidget *parent)
 
 QMaskWidget::~QMaskWidget() = default;
 
+bool QMaskWidget::translucencyShows()
+{
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    if (QX11Info::isPlatformX11())
+        return QX11Info::isCompositingManagerRunning();
+#endif
+    return true;
+}
+
+void QMaskWidget::showEvent(QShowEvent *event)
+{
+    // The owner's window is drawn into a picture, not read from the screen, so whatever
+    // overlaps it there stays out.
+    if (!translucencyShows() && parentWidget())
+        m_backdrop = parentWidget()->window()->grab();
+    QWidget::showEvent(event);
+}
+
+void QMaskWidget::hideEvent(QHideEvent *event)
+{
+    m_backdrop = QPixmap();
+    QWidget::hideEvent(event);
+}
+
 void QMaskWidget::paintEvent(QPaintEvent *)
 {
+    QPainter painter(this);
+    if (!m_backdrop.isNull())
+        painter.drawPixmap(rect(), m_backdrop);
     // The dimming comes from the style sheet, which a plain QWidget subclass does not draw.
     QStyleOption option;
     option.initFrom(this);
-    QPainter painter(this);
     style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
 }

@@ -253,6 +253,18 @@ private slots:
         auto *mask = m_window->findChild<QWidget *>(QStringLiteral("QMaskWidget"));
         QVERIFY(mask && mask->isVisible());
         QCOMPARE(mask->size(), m_window->size());
+        // On screen the page shows dimmed through the mask, never as solid black (what a
+        // translucent window shows on X11 without a compositing manager).
+        const QPoint corner = mask->mapToGlobal(QPoint(40, mask->height() - 40));
+        QColor shown;
+        QVERIFY2(korveltest::waitUntil([&] {
+                     shown = mask->screen()->grabWindow(0, corner.x(), corner.y(), 1, 1)
+                                 .toImage()
+                                 .pixelColor(0, 0);
+                     return shown.lightness() > 40;
+                 }),
+                 qPrintable(shown.name()));
+        QVERIFY2(shown.lightness() < 200, qPrintable(shown.name()));
         QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("titleLab"))->text(),
                  QStringLiteral("Maintenance"));
         QCOMPARE(dialog->findChild<QTextBrowser *>(QStringLiteral("contentBrowser"))->toPlainText(),
