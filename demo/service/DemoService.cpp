@@ -120,6 +120,13 @@ DemoService::DemoService(const Options &options)
     } else {
         m_server = std::make_unique<httplib::Server>();
     }
+    // Address reuse only: the library's default adds SO_REUSEPORT, with which a second
+    // service starts on a port in use and takes half of the first one's connections, whose
+    // sessions it does not know.
+    m_server->set_socket_options([](socket_t sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+    });
     m_faults.set(options.faults);
     m_offerNewer = options.offerNewer;
     registerRoutes();

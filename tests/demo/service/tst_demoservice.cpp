@@ -76,6 +76,7 @@ private slots:
     void faultControlRefused();
     void session();
     void https();
+    void portInUseIsRefused();
 
 private:
     Answer send(const QByteArray &verb, const QUrl &url, const QByteArray &body = QByteArray(),
@@ -567,4 +568,14 @@ void tst_DemoService::https()
 }
 
 QTEST_GUILESS_MAIN(tst_DemoService)
+// A second service on the port of a running one fails to start, instead of sharing the port
+// and answering half of the first one's clients without their sessions.
+void tst_DemoService::portInUseIsRefused()
+{
+    DemoServiceProcess second;
+    QVERIFY(!second.start({QStringLiteral("--port"), QString::number(m_service.baseUrl().port())},
+                          5000));
+    QVERIFY2(second.errorOutput().contains("cannot listen"), second.errorOutput().constData());
+}
+
 #include "tst_demoservice.moc"
