@@ -35,6 +35,16 @@ public:
     static qint64 currentPid();
     // The running executable's absolute path, usable before any application object exists.
     static QString currentExecutablePath();
+
+    // Processes of one installation: the calling user's that run from programFolder. The
+    // updater ends only those, never a namesake of another folder or user, nor the caller.
+    static bool isOwnProcessIn(qint64 pid, const QString &programFolder);
+    static bool terminateOwnIn(qint64 pid, const QString &programFolder, int exitCode = 0);
+    // Ends every such process named exeFileName; returns how many were ended.
+    static int terminateOwnByNameIn(const QString &exeFileName, const QString &programFolder);
+    // Ends such a process and then the calling user's processes it started, and those they
+    // started, wherever their executables lie (a browser's helpers outlive a killed parent).
+    static bool terminateOwnTreeIn(qint64 pid, const QString &programFolder, int exitCode = 0);
 };
 
 } // namespace os
