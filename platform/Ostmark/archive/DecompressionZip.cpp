@@ -83,6 +83,17 @@ QString DecompressionZip::safeEntryPath(const QString &entryName)
     return parts.join(QLatin1Char('/'));
 }
 
+bool DecompressionZip::isSymbolicLinkEntry(quint16 versionMadeBy, quint32 externalAttributes)
+{
+    // Host systems whose external attributes carry a Unix mode in their upper half: Unix (3)
+    // and macOS (19).
+    const int host = versionMadeBy >> 8;
+    if (host != 3 && host != 19)
+        return false;
+    const quint32 mode = externalAttributes >> 16;
+    return (mode & 0170000) == 0120000;
+}
+
 void DecompressionZip::run()
 {
     const QString zip = zipFile();
@@ -129,6 +140,12 @@ bool DecompressionZip::unpack(const QString &zipFile, const QString &folder, QSt
                 *error = QStringLiteral("refused entry name [%1]").arg(entry.name);
                 return false;
             }
+        }
+        QuaZipFileInfo64 info;
+        if (zip.getCurrentFileInfo(&info)
+            && isSymbolicLinkEntry(info.versionCreated, info.externalAttr)) {
+            *error = QStringLiteral("refused symbolic link [%1]").arg(entry.name);
+            return false;
         }
         entries.append(entry);
     }

@@ -11,8 +11,8 @@
 //
 // It never writes outside the folder: an archive with any entry whose name is absolute,
 // holds a ".." component, a drive letter or any ":" or "\", or that would land on a path
-// leading out of the folder through a link already there, is refused as a whole before
-// anything is written. Existing files of the same names are replaced.
+// leading out of the folder through a link already there, or that is a symbolic link, is
+// refused as a whole before anything is written. Existing files of the same names are replaced.
 //
 // Use: make it (no parent needed), setDecompressPath, connect, start(). Exactly one of the
 // two signals is emitted from the unpacking thread, with the archive and the folder as given;
@@ -37,6 +37,9 @@ public:
     // The entry name as a clean path relative to the destination ("a/b.txt"), or an empty
     // text when the name is refused. Directory entries keep no trailing "/".
     static QString safeEntryPath(const QString &entryName);
+    // Whether an entry, by the "version made by" and external attributes of its central
+    // directory record, is a symbolic link of a Unix-like system.
+    static bool isSymbolicLinkEntry(quint16 versionMadeBy, quint32 externalAttributes);
 
 signals:
     void sgnDecompressionSuccess(const QString &zipFile, const QString &folder);
