@@ -79,7 +79,7 @@ QString CClientInfo::localizedText(const char *key) const
 
 QString CClientInfo::getLogoName() const
 {
-    return text("LogoName", QStringLiteral("logo.png"));
+    return text("LogoName", QStringLiteral("Korvel"));
 }
 
 QString CClientInfo::getClientName() const
