@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+namespace Install {
+
+struct ManifestEntry
+{
+    QString path; // relative to the program folder, "/" separated
+    qint64 size = 0;
+    QString sha256; // 64 lower-case hex digits
+};
+
+// The files an installation consists of, with their sizes and SHA-256 digests.
+// `cmake --install` writes "InstallManifest.txt" into the program folder; the launcher checks
+// the folder against it before it starts the client. The app-plugin updater, which copies
+// libraries into the program folder, records them in "AppPluginManifest.txt" in the same form.
+//
+// Text, UTF-8, one file a line after the header:
+//     # Korvel install manifest 1
+//     <sha256> <size> <path>
+// Empty lines and further lines starting with "#" are ignored. Paths are relative, clean and
+// never leave the folder; a manifest with any other line is refused as a whole.
+//
+// A value; any thread.
+class InstallManifest
+{
+public:
+    static constexpr const char *FileName = "InstallManifest.txt";
+    static constexpr const char *PluginFileName = "AppPluginManifest.txt";
+    static constexpr const char *Header = "# Korvel install manifest 1";
+
+    // False when the file cannot be read or does not parse; errorString() says why.
+    bool load(const QString &filePath);
+    bool parse(const QByteArray &text);
+    // Written beside and renamed into place: a reader sees the old manifest or the new one.
+    bool save(const QString &filePath);
+    QByteArray toText() const;
+
+    const QList<ManifestEntry> &entries() const { return m_entries; }
+    bool contains(const QString &path) const;
+    // Replaces an entry of the same path.
+    void insert(const ManifestEntry &entry);
+
+    // SHA-256 of the text as loaded or parsed; empty before.
+    QString digest() const { return m_digest; }
+    QString errorString() const { return m_error; }
+
+    // Size and digest of folder/relativePath as an entry.
+    static bool describeFile(const QString &folder, const QString &relativePath,
+                             ManifestEntry *entry, QString *error);
+    // A relative, clean path inside the folder ("a/b.so"), never "..", absolute or with "\".
+    static bool isCleanRelativePath(const QString &path);
+
+private:
+    QList<ManifestEntry> m_entries;
+    QString m_digest;
+    QString m_error;
+};
+
+} // namespace Install

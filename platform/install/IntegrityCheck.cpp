@@ -1,0 +1,158 @@
+#include "IntegrityCheck.h"
+
+#include "InstallManifest.h"
+#include "Sha256.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
+
+namespace Install {
+
+namespace {
+
+const QString kArgumentPrefix = QStringLiteral("--wardel-checked=");
+
+struct Manifests
+{
+    InstallManifest install;
+    InstallManifest plugins;
+    bool hasPlugins = false;
+};
+
+// Loads both manifests; false with the report's status and detail set when they are unusable.
+bool loadManifests(const QString &folder, Manifests *manifests, IntegrityReport *report)
+{
+    const QString installPath
+        = folder + QLatin1Char('/') + QLatin1String(InstallManifest::FileName);
+    if (!QFileInfo::exists(installPath)) {
+        report->status = IntegrityReport::Status::NoManifest;
+        report->detail = QStringLiteral("%1 does not exist").arg(installPath);
+        return false;
+    }
+    if (!manifests->install.load(installPath)) {
+        report->status = IntegrityReport::Status::BadManifest;
+        report->detail
+            = QStringLiteral("%1: %2").arg(installPath, manifests->install.errorString());
+        return false;
+    }
+    report->token = manifests->install.digest();
+    const QString pluginPath
+        = folder + QLatin1Char('/') + QLatin1String(InstallManifest::PluginFileName);
+    if (QFileInfo::exists(pluginPath)) {
+        if (!manifests->plugins.load(pluginPath)) {
+            report->status = IntegrityReport::Status::BadManifest;
+            report->detail
+                = QStringLiteral("%1: %2").arg(pluginPath, manifests->plugins.errorString());
+            return false;
+        }
+        manifests->hasPlugins = true;
+    }
+    return true;
+}
+
+void findUnexpected(const QString &folder, const Manifests &manifests, IntegrityReport *report)
+{
+    for (const QString &library : IntegrityCheck::libraryFiles(folder)) {
+        if (!manifests.install.contains(library)
+            && !(manifests.hasPlugins && manifests.plugins.contains(library)))
+            report->unexpected.append(library);
+    }
+}
+
+void finish(IntegrityReport *report)
+{
+    report->missing.sort();
+    report->changed.sort();
+    report->unexpected.sort();
+    const bool damaged
+        = !report->missing.isEmpty() || !report->changed.isEmpty() || !report->unexpected.isEmpty();
+    report->status = damaged ? IntegrityReport::Status::Damaged : IntegrityReport::Status::Intact;
+}
+
+} // namespace
+
+IntegrityReport IntegrityCheck::verifyFolder(const QString &programFolder)
+{
+    IntegrityReport report;
+    Manifests manifests;
+    if (!loadManifests(programFolder, &manifests, &report))
+        return report;
+    QList<ManifestEntry> entries = manifests.install.entries();
+    if (manifests.hasPlugins)
+        entries += manifests.plugins.entries();
+    for (const ManifestEntry &entry : qAsConst(entries)) {
+        const QFileInfo info(programFolder + QLatin1Char('/') + entry.path);
+        if (!info.isFile()) {
+            report.missing.append(entry.path);
+            continue;
+        }
+        // The size is free to read and settles most changes without reading the file.
+        if (info.size() != entry.size
+            || Sha256::fileHex(info.filePath()).compare(entry.sha256, Qt::CaseInsensitive) != 0)
+            report.changed.append(entry.path);
+    }
+    findUnexpected(programFolder, manifests, &report);
+    finish(&report);
+    return report;
+}
+
+IntegrityReport IntegrityCheck::checkLibraries(const QString &programFolder)
+{
+    IntegrityReport report;
+    Manifests manifests;
+    if (!loadManifests(programFolder, &manifests, &report))
+        return report;
+    findUnexpected(programFolder, manifests, &report);
+    finish(&report);
+    return report;
+}
+
+QStringList IntegrityCheck::libraryFiles(const QString &programFolder)
+{
+    QStringList libraries;
+    const QDir root(programFolder);
+    const QDir::Filters filters = QDir::Files | QDir::Hidden | QDir::System;
+    for (const QString &name : root.entryList(filters)) {
+        if (isLibraryFileName(name))
+            libraries.append(name);
+    }
+    QDirIterator plugins(programFolder + QStringLiteral("/plugins"), filters,
+                         QDirIterator::Subdirectories);
+    while (plugins.hasNext()) {
+        const QString path = plugins.next();
+        if (isLibraryFileName(plugins.fileName()))
+            libraries.append(root.relativeFilePath(path));
+    }
+    libraries.sort();
+    return libraries;
+}
+
+bool IntegrityCheck::isLibraryFileName(const QString &fileName)
+{
+#ifdef Q_OS_WIN
+    return fileName.endsWith(QLatin1String(".dll"), Qt::CaseInsensitive);
+#else
+    // "libX.so" and the versioned "libX.so.1.2" the dynamic loader also finds.
+    static const QRegularExpression pattern(QStringLiteral("\\.so(\\.[0-9]+)*$"));
+    return pattern.match(fileName).hasMatch();
+#endif
+}
+
+QString IntegrityCheck::launcherArgument(const QString &token)
+{
+    return kArgumentPrefix + token;
+}
+
+QString IntegrityCheck::tokenFromArguments(const QStringList &arguments)
+{
+    for (const QString &argument : arguments) {
+        if (argument.startsWith(kArgumentPrefix))
+            return argument.mid(kArgumentPrefix.size());
+    }
+    return QString();
+}
+
+} // namespace Install

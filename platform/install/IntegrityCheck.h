@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace Install {
+
+// What a check of a program folder found. Paths are relative to the folder, sorted.
+struct IntegrityReport
+{
+    enum class Status {
+        Intact,
+        Damaged, // files missing, changed or unexpected
+        NoManifest, // no "InstallManifest.txt": not an installed folder (a build tree)
+        BadManifest // a manifest that cannot be read or parsed
+    };
+
+    Status status = Status::NoManifest;
+    QStringList missing;
+    QStringList changed;
+    QStringList unexpected; // libraries that no manifest lists
+    QString detail; // for the log: why a manifest could not be used
+    QString token; // digest of the install manifest: how the client knows the launcher checked
+
+    bool isIntact() const { return status == Status::Intact; }
+};
+
+// Checks a program folder against its manifests (InstallManifest). Libraries count as
+// unexpected where the programs load them from: the folder itself and "plugins/" below it;
+// other files that no manifest lists (settings, logs, downloads) are the programs' own.
+//
+// Any thread; it only reads files.
+class IntegrityCheck
+{
+public:
+    // The launcher's check: every listed file with its size and SHA-256, and the libraries.
+    static IntegrityReport verifyFolder(const QString &programFolder);
+    // The client's check at start: the manifest's digest and the libraries present, by name.
+    // The contents were checked by the launcher a moment before.
+    static IntegrityReport checkLibraries(const QString &programFolder);
+
+    static QStringList libraryFiles(const QString &programFolder);
+    static bool isLibraryFileName(const QString &fileName);
+
+    // The launcher starts the client with this argument; the client looks for it.
+    static QString launcherArgument(const QString &token);
+    static QString tokenFromArguments(const QStringList &arguments);
+};
+
+} // namespace Install
