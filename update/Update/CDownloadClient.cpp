@@ -1,0 +1,276 @@
+#include "CDownloadClient.h"
+
+#include <Ostmark/config/CLocalConfig.h>
+#include <lumo/DAssert.h>
+#include <lumo/DPrintLog.h>
+
+#include <QCoreApplication>
+#include <QNetworkRequest>
+#include <QSaveFile>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QThread>
+#include <QUrl>
+
+namespace Update {
+
+namespace {
+
+// What the network thread may hold ahead of the file: the transfer pauses beyond it, so a
+// slow disk never makes the package pile up in memory.
+constexpr qint64 kReadBufferBytes = 8 << 20;
+constexpr int kCopyBufferBytes = 1 << 20;
+
+bool isSuccessStatus(int status)
+{
+    return status >= 200 && status < 300;
+}
+
+} // namespace
+
+CDownloadClient::CDownloadClient(QObject *parent)
+    : QObject(parent)
+{
+    qRegisterMetaType<Update::UpdateError>("Update::UpdateError");
+}
+
+CDownloadClient::~CDownloadClient()
+{
+    AbortDownload();
+}
+
+void CDownloadClient::StartDownload(const QString &url, const QString &filePath,
+                                    qint64 expectedSize, const QString &sha256)
+{
+    LUMO_ASSERT(QThread::currentThread() == thread(), return );
+    if (m_pReply)
+        return;
+    m_strUrl = url;
+    m_strFilePath = filePath;
+    m_iExpectedSize = expectedSize;
+    m_strSha256 = sha256.toLower();
+    m_iReceived = 0;
+    m_bFailed = false;
+    m_listSslErrors.clear();
+    m_hash.reset();
+    if (m_buffer.isEmpty())
+        m_buffer = QByteArray(kCopyBufferBytes, Qt::Uninitialized);
+
+    m_pFile = std::make_unique<QSaveFile>(filePath);
+    // Renamed into place or nothing: never a half-written package under the final name.
+    m_pFile->setDirectWriteFallback(false);
+    if (!m_pFile->open(QIODevice::WriteOnly)) {
+        const QString reason = m_pFile->errorString();
+        // Reported from the event loop, as every other outcome is.
+        QMetaObject::invokeMethod(
+            this,
+            [this, reason] {
+                fail({UpdateError::Reason::WriteFailed,
+                      tr("The update package cannot be saved in the program folder (%1).")
+                          .arg(reason),
+                      QStringLiteral("cannot create [%1]: %2").arg(m_strFilePath, reason)});
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+
+    QNetworkRequest request {QUrl(url)};
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setTransferTimeout(m_iStallTimeoutMs);
+    // The bytes on disk are the bytes the size and digest describe: no transparent
+    // decompression.
+    request.setRawHeader("Accept-Encoding", "identity");
+    if (request.url().scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0) {
+        QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+        const QString caFile = ConfigInfo::CLocalConfig::instance()->getTlsCaFile();
+        if (!caFile.isEmpty()) {
+            const QList<QSslCertificate> extra = QSslCertificate::fromPath(caFile, QSsl::Pem);
+            if (extra.isEmpty())
+                LUMO_LOG(6, "no certificate in the configured CA file [%s]",
+                         qUtf8Printable(caFile));
+            ssl.addCaCertificates(extra);
+        }
+        request.setSslConfiguration(ssl);
+    }
+
+    LUMO_LOG(4, "downloading [%s] (%lld bytes) into [%s]", qUtf8Printable(url),
+             static_cast<long long>(expectedSize), qUtf8Printable(filePath));
+    m_pReply = m_manager.get(request);
+    m_pReply->setReadBufferSize(kReadBufferBytes);
+    connect(m_pReply, &QNetworkReply::metaDataChanged, this, &CDownloadClient::onMetaDataChanged);
+    connect(m_pReply, &QNetworkReply::readyRead, this, &CDownloadClient::OnHttpReadyRead);
+    connect(m_pReply, &QNetworkReply::finished, this, &CDownloadClient::OnFinishedDowndload);
+    connect(m_pReply, &QNetworkReply::sslErrors, this, &CDownloadClient::onSslErrors);
+}
+
+void CDownloadClient::AbortDownload()
+{
+    closeReply();
+    if (m_pFile) {
+        m_pFile->cancelWriting();
+        m_pFile.reset();
+    }
+}
+
+void CDownloadClient::closeReply()
+{
+    if (!m_pReply)
+        return;
+    QNetworkReply *reply = m_pReply;
+    m_pReply = nullptr;
+    // Nothing of this reply reaches us any more, not even the finished of its abort.
+    disconnect(reply, nullptr, this, nullptr);
+    reply->abort();
+    reply->deleteLater();
+}
+
+void CDownloadClient::onMetaDataChanged()
+{
+    if (!m_pReply || m_bFailed)
+        return;
+    const int status = m_pReply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status >= 400) {
+        fail(replyError());
+        return;
+    }
+    if (!isSuccessStatus(status))
+        return; // a redirect on its way
+    const QVariant length = m_pReply->header(QNetworkRequest::ContentLengthHeader);
+    if (length.isValid() && length.toLongLong() != m_iExpectedSize) {
+        fail({UpdateError::Reason::SizeMismatch,
+              tr("The update package on the server has %1 bytes instead of the announced %2.")
+                  .arg(length.toLongLong())
+                  .arg(m_iExpectedSize),
+              QStringLiteral("Content-Length %1, announced %2")
+                  .arg(length.toLongLong())
+                  .arg(m_iExpectedSize)});
+    }
+}
+
+void CDownloadClient::onSslErrors(const QList<QSslError> &errors)
+{
+    // Never ignored: the handshake fails and the finished reply says so.
+    for (const QSslError &error : errors)
+        m_listSslErrors.append(error.errorString());
+}
+
+void CDownloadClient::OnHttpReadyRead()
+{
+    if (!m_pReply || !m_pFile || m_bFailed)
+        return;
+    const int status = m_pReply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (!isSuccessStatus(status))
+        return;
+    while (m_pReply && m_pReply->bytesAvailable() > 0) {
+        const qint64 n = m_pReply->read(m_buffer.data(), m_buffer.size());
+        if (n <= 0)
+            break;
+        if (m_iReceived + n > m_iExpectedSize) {
+            fail({UpdateError::Reason::SizeMismatch,
+                  tr("The update package is larger than the announced %1 bytes.")
+                      .arg(m_iExpectedSize),
+                  QStringLiteral("more than the announced %1 bytes").arg(m_iExpectedSize)});
+            return;
+        }
+        if (m_pFile->write(m_buffer.constData(), n) != n) {
+            const QString reason = m_pFile->errorString();
+            fail({UpdateError::Reason::WriteFailed,
+                  tr("The update package cannot be saved (%1).").arg(reason),
+                  QStringLiteral("cannot write [%1]: %2").arg(m_strFilePath, reason)});
+            return;
+        }
+        m_hash.addData(m_buffer.constData(), n);
+        m_iReceived += n;
+        emit SignalDownloadProgress(n);
+    }
+}
+
+void CDownloadClient::OnFinishedDowndload()
+{
+    if (!m_pReply || m_bFailed)
+        return;
+    if (m_pReply->error() != QNetworkReply::NoError) {
+        fail(replyError());
+        return;
+    }
+    OnHttpReadyRead(); // what arrived with the end
+    if (m_bFailed)
+        return;
+    if (m_iReceived != m_iExpectedSize) {
+        fail({UpdateError::Reason::SizeMismatch,
+              tr("The update package arrived with %1 bytes instead of the announced %2.")
+                  .arg(m_iReceived)
+                  .arg(m_iExpectedSize),
+              QStringLiteral("received %1 bytes, announced %2")
+                  .arg(m_iReceived)
+                  .arg(m_iExpectedSize)});
+        return;
+    }
+    if (!m_strSha256.isEmpty()) {
+        const QString digest = m_hash.hexResult();
+        if (digest != m_strSha256) {
+            fail({UpdateError::Reason::ChecksumMismatch,
+                  tr("The update package is damaged or was altered: its checksum does not "
+                     "match."),
+                  QStringLiteral("SHA-256 %1, announced %2").arg(digest, m_strSha256)});
+            return;
+        }
+    }
+    if (!m_pFile->commit()) {
+        const QString reason = m_pFile->errorString();
+        m_pFile.reset();
+        fail({UpdateError::Reason::WriteFailed,
+              tr("The update package cannot be saved (%1).").arg(reason),
+              QStringLiteral("cannot write [%1]: %2").arg(m_strFilePath, reason)});
+        return;
+    }
+    m_pFile.reset();
+    m_pReply->deleteLater();
+    m_pReply = nullptr;
+    LUMO_LOG(4, "downloaded [%s]: %lld bytes", qUtf8Printable(m_strFilePath),
+             static_cast<long long>(m_iReceived));
+    emit SignalFinishDownload();
+}
+
+UpdateError CDownloadClient::replyError() const
+{
+    const QNetworkReply::NetworkError code = m_pReply->error();
+    const int status = m_pReply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QString log = QStringLiteral("[%1] %2 (network error %3, HTTP %4)")
+                            .arg(m_strUrl, m_pReply->errorString())
+                            .arg(int(code))
+                            .arg(status);
+    if (!m_listSslErrors.isEmpty() || code == QNetworkReply::SslHandshakeFailedError)
+        return {UpdateError::Reason::Certificate,
+                tr("The update server's certificate is not trusted, so the connection was "
+                   "refused."),
+                log + QLatin1Char(' ') + m_listSslErrors.join(QStringLiteral("; "))};
+    if (status >= 400)
+        return {UpdateError::Reason::HttpStatus,
+                tr("The update server answered with HTTP status %1.").arg(status), log};
+    switch (code) {
+    case QNetworkReply::ConnectionRefusedError:
+        return {UpdateError::Reason::Network, tr("The update server refused the connection."), log};
+    case QNetworkReply::HostNotFoundError:
+        return {UpdateError::Reason::Network, tr("The update server could not be found."), log};
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::OperationCanceledError:
+        return {UpdateError::Reason::Network, tr("The update server stopped responding."), log};
+    default:
+        return {UpdateError::Reason::Network,
+                tr("The connection to the update server was interrupted."), log};
+    }
+}
+
+void CDownloadClient::fail(const UpdateError &error)
+{
+    if (m_bFailed)
+        return;
+    m_bFailed = true;
+    LUMO_LOG(6, "download failed: %s", qUtf8Printable(error.logText));
+    AbortDownload();
+    emit SgnDownloadError(error);
+}
+
+} // namespace Update

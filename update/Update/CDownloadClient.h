@@ -1,0 +1,81 @@
+#pragma once
+
+#include "UpdateError.h"
+
+#include <install/Sha256.h>
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QObject>
+#include <QPointer>
+#include <QSslError>
+#include <QStringList>
+
+#include <memory>
+
+class QSaveFile;
+
+namespace Update {
+
+// Downloads the update package over HTTP or HTTPS into one file of the work folder.
+//
+// The file is written beside its final name and renamed into place only when the whole
+// package has arrived with the announced size (and SHA-256, when one was given); any failure
+// leaves no file behind. A Content-Length other than the announced size, or more bytes than
+// announced, ends the transfer at once. HTTPS certificates are verified against the system's
+// store and the "[Tls] CaFile" of Localcfg.ini; an untrusted one is a failure.
+//
+// Every failure is reported once through SgnDownloadError; AbortDownload is silent.
+// Thread affinity: GUI thread (the thread that made it), which must run an event loop.
+class CDownloadClient : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit CDownloadClient(QObject *parent = nullptr);
+    ~CDownloadClient() override;
+
+    // sha256 may be empty: the size is then the only check.
+    void StartDownload(const QString &url, const QString &filePath, qint64 expectedSize,
+                       const QString &sha256 = QString());
+    void AbortDownload();
+    bool isRunning() const { return !m_pReply.isNull(); }
+
+    // Seconds without any data after which the transfer fails; for tests.
+    void setStallTimeout(int msec) { m_iStallTimeoutMs = msec; }
+
+signals:
+    void SgnDownloadError(const Update::UpdateError &error);
+    // Bytes written to the file by one step.
+    void SignalDownloadProgress(qint64 size);
+    void SignalFinishDownload();
+
+private slots:
+    void OnHttpReadyRead();
+    void OnFinishedDowndload();
+
+private:
+    void onMetaDataChanged();
+    void onSslErrors(const QList<QSslError> &errors);
+    UpdateError replyError() const;
+    void fail(const UpdateError &error);
+    void closeReply();
+
+    QNetworkAccessManager m_manager;
+    QPointer<QNetworkReply> m_pReply;
+    std::unique_ptr<QSaveFile> m_pFile;
+    Install::Sha256 m_hash;
+    QByteArray m_buffer;
+    QString m_strUrl;
+    QString m_strFilePath;
+    QString m_strSha256;
+    qint64 m_iExpectedSize = 0;
+    qint64 m_iReceived = 0;
+    int m_iStallTimeoutMs = 30000;
+    QStringList m_listSslErrors;
+    bool m_bFailed = false;
+};
+
+} // namespace Update
