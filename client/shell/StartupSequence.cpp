@@ -4,6 +4,7 @@
 #include "LeftoverProcesses.h"
 #include "OpenGlChoice.h"
 #include "StartupFolders.h"
+#include "StartupIntegrity.h"
 #include "TarnRetailClient.h"
 
 #include <Ostmark/config/CConfig.h>
@@ -124,7 +125,10 @@ int StartupSequence::run(QApplication &app)
         qputenv("QTWEBENGINE_REMOTE_DEBUGGING", "9233");
     QCoreApplication::addLibraryPath(m_programDir + QStringLiteral("/plugins"));
     loadLanguageAndStyle(app);
-    checkIntegrity();
+    // An installed client runs only as its launcher starts it, after a check of its files.
+    int integrityExit = 0;
+    if (!StartupIntegrity::check(m_programDir, app.arguments().mid(1), &integrityExit))
+        return integrityExit;
     // The processor architecture, for code that reads it from the application object.
     app.setProperty("bIs32Bit",
                     os::OsSystemInfo::is32BitArchitecture(os::OsSystemInfo::nativeArchitecture()));
@@ -247,13 +251,6 @@ void StartupSequence::loadTranslations(QApplication &app, const QString &folder)
         else
             delete translator;
     }
-}
-
-void StartupSequence::checkIntegrity()
-{
-    // Started by hand instead of through the launcher: allowed, but worth a line in the log.
-    if (qEnvironmentVariable("KORVEL_LAUNCHER").isEmpty())
-        LUMO_LOG(4, "started without the launcher");
 }
 
 QLocale StartupSequence::localeOf(const QString &language)

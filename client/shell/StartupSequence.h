@@ -41,7 +41,6 @@ private:
     void resolveResourceFolders();
     void loadLanguageAndStyle(QApplication &app);
     void loadTranslations(QApplication &app, const QString &folder);
-    void checkIntegrity();
     void endLeftovers();
     void startNotifyHelper();
     bool acquireSingleInstance();

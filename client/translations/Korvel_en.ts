@@ -109,6 +109,33 @@
     </message>
 </context>
 <context>
+    <name>StartupIntegrity</name>
+    <message>
+        <source>Please reinstall %1.</source>
+        <translation>Please reinstall %1.</translation>
+    </message>
+    <message>
+        <source>%1 cannot start because the list of its installed files is damaged.</source>
+        <translation>%1 cannot start because the list of its installed files is damaged.</translation>
+    </message>
+    <message>
+        <source>The files of %1 changed after they were checked. Start %1 again.</source>
+        <translation>The files of %1 changed after they were checked. Start %1 again.</translation>
+    </message>
+    <message>
+        <source>%1 cannot start because its folder holds libraries that are not part of its installation: %2</source>
+        <translation>%1 cannot start because its folder holds libraries that are not part of its installation: %2</translation>
+    </message>
+    <message>
+        <source>Notice</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>%1 cannot start because its launcher is missing. Please reinstall %1.</source>
+        <translation>%1 cannot start because its launcher is missing. Please reinstall %1.</translation>
+    </message>
+</context>
+<context>
     <name>Web::RefusedCallNotice</name>
     <message numerus="yes">
         <location filename="../Web/RefusedCallNotice.cpp" line="50"/>

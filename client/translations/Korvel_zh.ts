@@ -116,4 +116,31 @@
         <translation>立即重试</translation>
     </message>
 </context>
+<context>
+    <name>StartupIntegrity</name>
+    <message>
+        <source>Please reinstall %1.</source>
+        <translation>请重新安装%1。</translation>
+    </message>
+    <message>
+        <source>%1 cannot start because the list of its installed files is damaged.</source>
+        <translation>%1无法启动：已安装文件的清单已损坏。</translation>
+    </message>
+    <message>
+        <source>The files of %1 changed after they were checked. Start %1 again.</source>
+        <translation>%1的文件在检查后发生了变化，请重新启动%1。</translation>
+    </message>
+    <message>
+        <source>%1 cannot start because its folder holds libraries that are not part of its installation: %2</source>
+        <translation>%1无法启动：其文件夹中有不属于本安装的库：%2</translation>
+    </message>
+    <message>
+        <source>Notice</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>%1 cannot start because its launcher is missing. Please reinstall %1.</source>
+        <translation>%1无法启动：缺少启动程序。请重新安装%1。</translation>
+    </message>
+</context>
 </TS>
