@@ -132,6 +132,7 @@ CUpdateClient::AnswerFault CUpdateClient::readVersionAnswer(const QByteArray &an
     fields->url = data.value(QLatin1String("url")).toString();
     fields->leastVersion = data.value(QLatin1String("leastVersion")).toString();
     fields->desc = data.value(QLatin1String("desc")).toString();
+    fields->sha256 = data.value(QLatin1String("sha256")).toString();
     return AnswerFault::None;
 }
 
@@ -166,6 +167,7 @@ void CUpdateClient::dealWithClientVersionResult()
     const QString &url = answer.url;
     const QString &leastVersion = answer.leastVersion;
     const QString &desc = answer.desc;
+    const QString &sha256 = answer.sha256;
 
     if (m_strVersion.isEmpty() && m_strLeastVersion.isEmpty()) {
         m_strVersion = version;
@@ -200,15 +202,19 @@ void CUpdateClient::dealWithClientVersionResult()
     }
     LUMO_LOG(4, "open update application!");
 
-    // No earlier updater may still be running.
+    // No earlier updater of this installation may still be running; another user's or another
+    // installation's updater is none of ours.
+    const QString programFolder = ConfigInfo::CStorePaths::programFolder();
     const QString updaterName = os::OsProcess::executableFileName(QStringLiteral("Update"));
-    os::OsProcess::terminateByName(updaterName);
+    os::OsProcess::terminateOwnByNameIn(updaterName, programFolder);
 
-    const QStringList arguments {url,        fileSize,
-                                 forced,     localVersion,
-                                 desc,       QString::number(os::OsProcess::currentPid()),
-                                 renderName, QString()};
+    QStringList arguments {url,          fileSize, forced,
+                           localVersion, desc,     QString::number(os::OsProcess::currentPid()),
+                           renderName,   QString()};
+    // The package's digest, where the answer has one, goes last: an older updater reads eight
+    // arguments and ignores the rest.
+    if (!sha256.isEmpty())
+        arguments << sha256;
     // The updater ends this process by its id; the client does not quit by itself.
-    QProcess::startDetached(
-        ConfigInfo::CStorePaths::programFolder() + QLatin1Char('/') + updaterName, arguments);
+    QProcess::startDetached(programFolder + QLatin1Char('/') + updaterName, arguments);
 }

@@ -40,6 +40,7 @@ public:
         QString url;
         QString leastVersion;
         QString desc;
+        QString sha256; // the package's SHA-256 in hex; absent in older answers
     };
     enum class AnswerFault { None, NotJson, NotAnObject, NoCodeOrData };
     // Reads an answer body into fields; the parser's description

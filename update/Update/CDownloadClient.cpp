@@ -42,7 +42,7 @@ CDownloadClient::~CDownloadClient()
 void CDownloadClient::StartDownload(const QString &url, const QString &filePath,
                                     qint64 expectedSize, const QString &sha256)
 {
-    LUMO_ASSERT(QThread::currentThread() == thread(), return );
+    LUMO_ASSERT(QThread::currentThread() == thread(), return);
     if (m_pReply)
         return;
     m_strUrl = url;

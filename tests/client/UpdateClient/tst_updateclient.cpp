@@ -27,13 +27,16 @@ const QString kPackage
 const QString kDesc = QStringLiteral("新版本\nfaster start \"quoted\"");
 
 QByteArray answer(const QJsonValue &version, const QJsonValue &least, const QJsonValue &fileSize,
-                  const QJsonValue &url = kPackage, const QJsonValue &desc = kDesc)
+                  const QJsonValue &url = kPackage, const QJsonValue &desc = kDesc,
+                  const QJsonValue &sha256 = QJsonValue::Undefined)
 {
-    const QJsonObject data {{"version", version},
-                            {"filesize", fileSize},
-                            {"url", url},
-                            {"leastVersion", least},
-                            {"desc", desc}};
+    QJsonObject data {{"version", version},
+                      {"filesize", fileSize},
+                      {"url", url},
+                      {"leastVersion", least},
+                      {"desc", desc}};
+    if (!sha256.isUndefined())
+        data.insert("sha256", sha256);
     return QJsonDocument(QJsonObject {{"code", 0}, {"msg", "success"}, {"data", data}})
         .toJson(QJsonDocument::Compact);
 }
@@ -291,6 +294,16 @@ void tst_UpdateClient::answers_data()
         << answer("V1.000.0000001.0.R", "V1.000.0000001.0.R", "7") << "V1.000.0000001.3"
         << "KorvelOther" << forcedOpen
         << QStringList {kPackage, "7", "true", "V1.000.0000001.3", kDesc, pid(), "", ""};
+    // The package's digest goes as a ninth argument; none, or one that is no text, adds none.
+    const QString digest = QString(64, QLatin1Char('a'));
+    QTest::newRow("with a digest")
+        << answer(kNewer, kLocal, "1", kPackage, kDesc, digest) << kLocal << "KorvelArden"
+        << opened
+        << QStringList {kPackage, "1", "false", kLocal, kDesc, pid(), "ZoCefRenderArden", "",
+                        digest};
+    QTest::newRow("digest as a number")
+        << answer(kNewer, kLocal, "1", kPackage, kDesc, 7) << kLocal << "KorvelArden" << opened
+        << QStringList {kPackage, "1", "false", kLocal, kDesc, pid(), "ZoCefRenderArden", ""};
     QTest::newRow("filesize as a number")
         << answer(kNewer, kLocal, 52428800) << kLocal << "KorvelArden" << opened
         << QStringList {kPackage, "", "false", kLocal, kDesc, pid(), "ZoCefRenderArden", ""};
@@ -351,7 +364,7 @@ void tst_UpdateClient::answers()
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(folder.argsFile()), 10000);
     int count = 0;
     QCOMPARE(folder.recordedArgs(&count), updaterArgs);
-    QCOMPARE(count, 8);
+    QCOMPARE(count, updaterArgs.size());
 }
 
 // One client run opens the updater once per version pair; later calls ask the first address.
