@@ -107,12 +107,9 @@ DemoService::DemoService(const Options &options)
     : m_options(options)
     , m_tls(!options.tlsCertificate.isEmpty() && !options.tlsKey.isEmpty())
     , m_packages(options.packageFolder)
-    , m_version(options.dataFolder,
-                {options.packageFolder,
-                 options.dataFolder.isEmpty()
-                     ? QString()
-                     : QDir(options.dataFolder).filePath(QStringLiteral("downloads"))})
+    , m_version(options.dataFolder, downloadFolders())
 {
+    m_version.setOffer(options.offer);
     if (m_tls) {
         m_server = std::make_unique<httplib::SSLServer>(
             QFile::encodeName(options.tlsCertificate).constData(),
@@ -293,24 +290,48 @@ void DemoService::onDownload(const httplib::Request &request, httplib::Response 
         sendJson(response, 400, failure(400, QStringLiteral("not a plain file name")));
         return;
     }
-    QStringList folders {m_options.packageFolder};
-    if (!m_options.dataFolder.isEmpty())
-        folders << QDir(m_options.dataFolder).filePath(QStringLiteral("downloads"));
-    for (const QString &folder : qAsConst(folders)) {
+    for (const QString &folder : downloadFolders()) {
         if (folder.isEmpty())
             continue;
-        QFile file(QDir(folder).filePath(name));
-        if (!file.open(QIODevice::ReadOnly))
+        auto file = std::make_shared<QFile>(QDir(folder).filePath(name));
+        if (!file->open(QIODevice::ReadOnly))
             continue;
-        const QByteArray content = file.readAll();
         const char *type = name.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive)
             ? "application/zip"
             : "application/octet-stream";
         response.status = 200;
-        response.set_content(content.constData(), size_t(content.size()), type);
+        // The body faults work on the whole body; otherwise the file streams, so that large
+        // packages never sit in memory.
+        if (t_faults.dropAfterBytes >= 0 || t_faults.contentLengthDelta != 0) {
+            const QByteArray content = file->readAll();
+            response.set_content(content.constData(), size_t(content.size()), type);
+            return;
+        }
+        auto buffer = std::make_shared<QByteArray>(1 << 20, Qt::Uninitialized);
+        response.set_content_provider(
+            size_t(file->size()), type,
+            [file, buffer](size_t offset, size_t length, httplib::DataSink &sink) {
+                if (!file->seek(qint64(offset)))
+                    return false;
+                const qint64 n
+                    = file->read(buffer->data(), qMin<qint64>(qint64(length), buffer->size()));
+                if (n <= 0)
+                    return false;
+                return sink.write(buffer->constData(), size_t(n));
+            });
         return;
     }
     sendJson(response, 404, failure(404, QStringLiteral("no such file")));
+}
+
+QStringList DemoService::downloadFolders() const
+{
+    QStringList folders {m_options.packageFolder};
+    if (!m_options.dataFolder.isEmpty())
+        folders << QDir(m_options.dataFolder).filePath(QStringLiteral("downloads"));
+    if (!m_options.downloadFolder.isEmpty())
+        folders << m_options.downloadFolder;
+    return folders;
 }
 
 void DemoService::onLogin(const httplib::Request &request, httplib::Response &response)

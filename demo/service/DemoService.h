@@ -34,6 +34,8 @@ public:
         QString webFolder;
         QString dataFolder; // version.json and downloads/; may be empty
         QString packageFolder; // the app store's zip files and manifest.json
+        QString downloadFolder; // more files for /download/, looked in after downloads/
+        VersionAnswer::Offer offer = VersionAnswer::Offer::None; // a newer client to offer
         QString tlsCertificate; // both set: HTTPS instead of HTTP
         QString tlsKey;
         std::uint32_t veskWindowMs = 300000; // allowed age of an app-store timestamp
@@ -72,6 +74,7 @@ private:
     void onP2pConfig(const httplib::Request &request, httplib::Response &response);
     void onFaults(const httplib::Request &request, httplib::Response &response);
     void onStore(const httplib::Request &request, httplib::Response &response);
+    QStringList downloadFolders() const;
 
     Options m_options;
     bool m_tls = false;

@@ -1,7 +1,9 @@
 #include "VersionAnswer.h"
 
+#include <install/Sha256.h>
 #include <lumo/DPrintLog.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,6 +17,16 @@ namespace {
 // Values a missing or broken file falls back to: an old version, so no client is asked to
 // update by accident.
 const char *const kDefaultVersion = "V1.000.0000001.0.R";
+
+// The offered update: newer than the shipped client, with the test installer's package.
+const char *const kOfferedVersion = "V1.000.0000002.0.R";
+const char *const kOfferedPackage = "KorvelSetup.zip";
+const char *const kOfferedDesc
+    = "<p><b>Korvel V1.000.0000002.0.R</b> (demo service)</p>"
+      "<ul><li>The package holds a test installer: it only records that it was started and "
+      "installs nothing.</li>"
+      "<li>Try the whole update: download, unpack, confirmation and the installer's start.</li>"
+      "</ul>";
 
 QString text(const QJsonObject &object, const char *key, const QString &fallback = QString())
 {
@@ -47,6 +59,15 @@ QJsonObject VersionAnswer::answer(const QString &downloadBase) const
                      qPrintable(error.errorString()));
     }
 
+    if (m_offer != Offer::None) {
+        config = QJsonObject {{QStringLiteral("version"), QLatin1String(kOfferedVersion)},
+                              {QStringLiteral("leastVersion"),
+                               m_offer == Offer::Forced ? QLatin1String(kOfferedVersion)
+                                                        : QLatin1String(kDefaultVersion)},
+                              {QStringLiteral("desc"), QLatin1String(kOfferedDesc)},
+                              {QStringLiteral("package"), QLatin1String(kOfferedPackage)}};
+    }
+
     // A verbatim answer lets a test hand the client malformed or unusual answers.
     const QJsonValue verbatim = config.value(QLatin1String("answer"));
     if (verbatim.isObject())
@@ -55,30 +76,63 @@ QJsonObject VersionAnswer::answer(const QString &downloadBase) const
     const QString package = text(config, "package");
     QString url = text(config, "url");
     QString fileSize = text(config, "filesize");
+    QString sha256 = text(config, "sha256");
     if (!package.isEmpty()) {
         if (url.isEmpty())
             url = downloadBase + QStringLiteral("/download/")
                 + QString::fromLatin1(QUrl::toPercentEncoding(package));
-        if (fileSize.isEmpty()) {
-            for (const QString &folder : m_downloadFolders) {
-                const QFileInfo info(QDir(folder).filePath(package));
-                if (info.isFile()) {
-                    fileSize = QString::number(info.size());
-                    break;
-                }
-            }
+        for (const QString &folder : m_downloadFolders) {
+            const QFileInfo info(QDir(folder).filePath(package));
+            if (!info.isFile())
+                continue;
+            if (fileSize.isEmpty())
+                fileSize = QString::number(info.size());
+            if (!config.contains(QLatin1String("sha256")))
+                sha256 = packageDigest(info.filePath());
+            break;
         }
     }
 
     const QString version = text(config, "version", QLatin1String(kDefaultVersion));
-    const QJsonObject data {{QStringLiteral("version"), version},
-                            {QStringLiteral("filesize"), fileSize},
-                            {QStringLiteral("url"), url},
-                            {QStringLiteral("leastVersion"), text(config, "leastVersion", version)},
-                            {QStringLiteral("desc"), text(config, "desc")}};
+    QJsonObject data {{QStringLiteral("version"), version},
+                      {QStringLiteral("filesize"), fileSize},
+                      {QStringLiteral("url"), url},
+                      {QStringLiteral("leastVersion"), text(config, "leastVersion", version)},
+                      {QStringLiteral("desc"), text(config, "desc")}};
+    if (!sha256.isEmpty())
+        data.insert(QStringLiteral("sha256"), sha256);
     return QJsonObject {{QStringLiteral("code"), 0},
                         {QStringLiteral("msg"), QStringLiteral("success")},
                         {QStringLiteral("data"), data}};
+}
+
+bool VersionAnswer::offerFromText(const QString &text, Offer *offer)
+{
+    if (text == QLatin1String("optional"))
+        *offer = Offer::Optional;
+    else if (text == QLatin1String("forced"))
+        *offer = Offer::Forced;
+    else if (text == QLatin1String("none"))
+        *offer = Offer::None;
+    else
+        return false;
+    return true;
+}
+
+QString VersionAnswer::packageDigest(const QString &path) const
+{
+    const QFileInfo info(path);
+    const qint64 modified = info.lastModified().toMSecsSinceEpoch();
+    {
+        std::lock_guard<std::mutex> lock(m_digestMutex);
+        const auto it = m_digests.constFind(path);
+        if (it != m_digests.constEnd() && it->size == info.size() && it->modified == modified)
+            return it->sha256;
+    }
+    const QString digest = Install::Sha256::fileHex(path);
+    std::lock_guard<std::mutex> lock(m_digestMutex);
+    m_digests.insert(path, Digest {info.size(), modified, digest});
+    return digest;
 }
 
 } // namespace Demo

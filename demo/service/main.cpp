@@ -68,6 +68,13 @@ int main(int argc, char *argv[])
         {QStringLiteral("packages"),
          QStringLiteral("App-store package folder; default: the data folder's packages/."),
          QStringLiteral("DIR")},
+        {QStringLiteral("downloads"),
+         QStringLiteral("Another folder of files for /download/ (update packages)."),
+         QStringLiteral("DIR")},
+        {QStringLiteral("offer-update"),
+         QStringLiteral("Offer a newer client whose package holds the test installer: "
+                        "optional or forced (none: the answer of version.json)."),
+         QStringLiteral("MODE")},
         {QStringLiteral("tls-cert"), QStringLiteral("PEM certificate: serve HTTPS."),
          QStringLiteral("FILE")},
         {QStringLiteral("tls-key"), QStringLiteral("PEM private key of the certificate."),
@@ -105,6 +112,13 @@ int main(int argc, char *argv[])
     if (options.packageFolder.isEmpty() && !options.dataFolder.isEmpty())
         options.packageFolder = QDir(options.dataFolder).filePath(QStringLiteral("packages"));
     options.offerNewer = parser.isSet(QStringLiteral("offer-newer"));
+    options.downloadFolder = parser.value(QStringLiteral("downloads"));
+    if (parser.isSet(QStringLiteral("offer-update"))
+        && !Demo::VersionAnswer::offerFromText(parser.value(QStringLiteral("offer-update")),
+                                               &options.offer)) {
+        std::fprintf(stderr, "--offer-update is optional, forced or none\n");
+        return 2;
+    }
     options.tlsCertificate = parser.value(QStringLiteral("tls-cert"));
     options.tlsKey = parser.value(QStringLiteral("tls-key"));
     if (options.webFolder.isEmpty()) {

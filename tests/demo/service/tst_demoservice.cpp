@@ -64,6 +64,8 @@ private slots:
 
     void versionAnswer();
     void bundledVersionAnswer();
+    void offeredUpdate_data();
+    void offeredUpdate();
     void appStoreSignature_data();
     void appStoreSignature();
     void appStoreList();
@@ -92,6 +94,8 @@ private:
     QByteArray m_alboro = bytes(70000, 1);
     QByteArray m_alboroNewer = bytes(71000, 4);
     QByteArray m_setup = bytes(1234, 7);
+    // Larger than the service's read buffer: it streams in several pieces.
+    QByteArray m_big = bytes(3 * 1024 * 1024 + 17, 5);
 };
 
 void tst_DemoService::initTestCase()
@@ -110,6 +114,7 @@ void tst_DemoService::initTestCase()
         {"name": "Corrin", "version": "1.0", "menuKeys": ["video"]}]})"));
     const QString data = m_dir.filePath(QStringLiteral("data"));
     QVERIFY(writeFile(data + QStringLiteral("/downloads/KorvelSetup.run"), m_setup));
+    QVERIFY(writeFile(data + QStringLiteral("/downloads/Big.bin"), m_big));
     QVERIFY(writeFile(data + QStringLiteral("/version.json"), R"({
         "version": "V1.000.0000002.3.R", "leastVersion": "V1.000.0000001.5.R",
         "desc": "Faster start", "package": "KorvelSetup.run"})"));
@@ -192,6 +197,9 @@ void tst_DemoService::versionAnswer()
     QCOMPARE(data.value("leastVersion"), QJsonValue("V1.000.0000001.5.R"));
     QCOMPARE(data.value("desc"), QJsonValue("Faster start"));
     QCOMPARE(data.value("filesize"), QJsonValue(QString::number(m_setup.size())));
+    QCOMPARE(data.value("sha256"),
+             QJsonValue(QString::fromLatin1(
+                 QCryptographicHash::hash(m_setup, QCryptographicHash::Sha256).toHex())));
     const QString url = data.value("url").toString();
     QCOMPARE(url, m_service.url(QStringLiteral("/download/KorvelSetup.run")).toString());
 
@@ -212,6 +220,43 @@ void tst_DemoService::bundledVersionAnswer()
     for (const char *key : {"version", "filesize", "url", "leastVersion", "desc"})
         QVERIFY2(data.value(QLatin1String(key)).isString(), key);
     QVERIFY(data.value("version").toString().startsWith("V1.000."));
+}
+
+// --offer-update: a newer client whose package, from --downloads, is the test installer's.
+void tst_DemoService::offeredUpdate_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("leastVersion");
+    QTest::newRow("optional") << "optional" << "V1.000.0000001.0.R";
+    QTest::newRow("forced") << "forced" << "V1.000.0000002.0.R";
+}
+
+void tst_DemoService::offeredUpdate()
+{
+    QFETCH(QString, mode);
+    QFETCH(QString, leastVersion);
+    QTemporaryDir downloads;
+    const QByteArray package = bytes(4321, 9);
+    QVERIFY(writeFile(downloads.filePath(QStringLiteral("KorvelSetup.zip")), package));
+    DemoServiceProcess offering;
+    QVERIFY2(offering.start({QStringLiteral("--offer-update"), mode, QStringLiteral("--downloads"),
+                             downloads.path()}),
+             offering.errorOutput().constData());
+
+    const QJsonObject data = send("GET", offering.url(QStringLiteral("/client/version")))
+                                 .json()
+                                 .value("data")
+                                 .toObject();
+    QCOMPARE(data.value("version"), QJsonValue("V1.000.0000002.0.R"));
+    QCOMPARE(data.value("leastVersion"), QJsonValue(leastVersion));
+    QVERIFY(!data.value("desc").toString().isEmpty());
+    QCOMPARE(data.value("filesize"), QJsonValue(QString::number(package.size())));
+    QCOMPARE(data.value("sha256"),
+             QJsonValue(QString::fromLatin1(
+                 QCryptographicHash::hash(package, QCryptographicHash::Sha256).toHex())));
+    const Answer download = send("GET", QUrl(data.value("url").toString()));
+    QCOMPARE(download.status, 200);
+    QCOMPARE(download.body, package);
 }
 
 void tst_DemoService::appStoreSignature_data()
@@ -363,6 +408,7 @@ void tst_DemoService::download_data()
 
     QTest::newRow("plugin package") << "/download/Alboro.zip" << 200 << m_alboro;
     QTest::newRow("update package") << "/download/KorvelSetup.run" << 200 << m_setup;
+    QTest::newRow("large file") << "/download/Big.bin" << 200 << m_big;
     QTest::newRow("missing file") << "/download/Nothing.zip" << 404 << QByteArray();
     QTest::newRow("escape to the data folder")
         << "/download/..%2Fversion.json" << 400 << QByteArray();
