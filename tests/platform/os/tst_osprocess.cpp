@@ -141,6 +141,63 @@ private slots:
         QCOMPARE(os::OsProcess::terminateByName(QString()), 0);
     }
 
+    // The updater ends only processes of its own installation: this user's, with their
+    // executable in its folder; a namesake elsewhere, or another user's, stays.
+    void endsOnlyOneInstallationsProcesses()
+    {
+        QTemporaryDir installed;
+        QTemporaryDir elsewhere;
+        QVERIFY(installed.isValid() && elsewhere.isValid());
+        const QString name = QStringLiteral("korvel-helper");
+        auto copy = [&name](const QTemporaryDir &dir) {
+            const QString path = dir.filePath(name);
+            QFile::copy(QStringLiteral("/bin/sleep"), path);
+            QFile::setPermissions(path, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther
+                                      | QFile::ExeOther);
+            return path;
+        };
+        QProcess own, namesake, foreign;
+        own.start(copy(installed), {QStringLiteral("60")});
+        namesake.start(copy(elsewhere), {QStringLiteral("60")});
+        const bool asAnotherUser = ::geteuid() == 0;
+        if (asAnotherUser) {
+            // The same executable, run by nobody.
+            QFile::setPermissions(installed.path(), QFile::ReadOwner | QFile::WriteOwner
+                                      | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
+            foreign.start(QStringLiteral("setpriv"),
+                          {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                           QStringLiteral("--clear-groups"), installed.filePath(name),
+                           QStringLiteral("60")});
+            QVERIFY(foreign.waitForStarted());
+        }
+        QVERIFY(own.waitForStarted() && namesake.waitForStarted());
+        QTRY_VERIFY(os::OsProcess::executablePath(own.processId()) == installed.filePath(name));
+
+        QVERIFY(os::OsProcess::isOwnProcessIn(own.processId(), installed.path()));
+        QVERIFY(!os::OsProcess::isOwnProcessIn(namesake.processId(), installed.path()));
+        QVERIFY(!os::OsProcess::isOwnProcessIn(os::OsProcess::currentPid(),
+                                               QFileInfo(QCoreApplication::applicationFilePath())
+                                                   .absolutePath()));
+        if (asAnotherUser) {
+            QTRY_VERIFY(os::OsProcess::executablePath(foreign.processId())
+                        == installed.filePath(name));
+            QVERIFY(!os::OsProcess::isOwnedByCurrentUser(foreign.processId()));
+        }
+
+        QCOMPARE(os::OsProcess::terminateOwnByNameIn(name, installed.path()), 1);
+        QVERIFY(own.waitForFinished(5000));
+        QVERIFY(!namesake.waitForFinished(200));
+        if (asAnotherUser) {
+            QCOMPARE(foreign.state(), QProcess::Running);
+            QVERIFY(os::OsProcess::terminate(foreign.processId()));
+            QVERIFY(foreign.waitForFinished(5000));
+        }
+        QVERIFY(!os::OsProcess::terminateOwnIn(namesake.processId(), installed.path()));
+        QVERIFY(os::OsProcess::terminateOwnIn(namesake.processId(), elsewhere.path()));
+        QVERIFY(namesake.waitForFinished(5000));
+        QCOMPARE(os::OsProcess::executablePath(-1), QString());
+    }
+
     void executableFileName()
     {
 #ifdef Q_OS_WIN

@@ -10,15 +10,19 @@ namespace {
 
 using ZipEntries = QList<QPair<QString, QByteArray>>;
 
-// Writes the names exactly as given: QuaZip stores them raw.
-bool writeZip(const QString &path, const ZipEntries &entries)
+// Writes the names exactly as given: QuaZip stores them raw. Names listed in links become
+// symbolic links of a Unix system, whose data is the link's target.
+bool writeZip(const QString &path, const ZipEntries &entries, const QStringList &links = {})
 {
     QuaZip zip(path);
     if (!zip.open(QuaZip::mdCreate))
         return false;
     for (const auto &entry : entries) {
         QuaZipFile file(&zip);
-        if (!file.open(QIODevice::WriteOnly, QuaZipNewInfo(entry.first)))
+        QuaZipNewInfo info(entry.first);
+        if (links.contains(entry.first))
+            info.externalAttr = quint32(0120777) << 16;
+        if (!file.open(QIODevice::WriteOnly, info))
             return false;
         file.write(entry.second);
         file.close();
@@ -133,6 +137,38 @@ private slots:
                 QVERIFY(!QFile::exists(name));
         }
         QVERIFY(!QFile::exists(QDir::currentPath() + QStringLiteral("/x")));
+    }
+
+    void symbolicLinksUnpackNothing()
+    {
+        QTemporaryDir base;
+        const QString zip = base.filePath(QStringLiteral("links.zip"));
+        QVERIFY(writeZip(zip,
+                         {{QStringLiteral("first.txt"), QByteArray("harmless")},
+                          {QStringLiteral("passwd"), QByteArray("/etc/passwd")}},
+                         {QStringLiteral("passwd")}));
+        QVERIFY(!unpack(zip, base.filePath(QStringLiteral("dest"))));
+        QCOMPARE(treeBelow(base.path()), QStringList {"links.zip"});
+    }
+
+    void symbolicLinkEntries_data()
+    {
+        QTest::addColumn<int>("madeBy");
+        QTest::addColumn<quint32>("mode");
+        QTest::addColumn<bool>("link");
+        QTest::newRow("Unix link") << 3 << quint32(0120777) << true;
+        QTest::newRow("macOS link") << 19 << quint32(0120755) << true;
+        QTest::newRow("Unix file") << 3 << quint32(0100644) << false;
+        QTest::newRow("Unix folder") << 3 << quint32(040755) << false;
+        QTest::newRow("DOS attributes") << 0 << quint32(0120777) << false;
+    }
+
+    void symbolicLinkEntries()
+    {
+        QFETCH(int, madeBy);
+        QFETCH(quint32, mode);
+        QFETCH(bool, link);
+        QCOMPARE(DecompressionZip::isSymbolicLinkEntry(quint16(madeBy << 8 | 30), mode << 16), link);
     }
 
     void linksInTheFolderDoNotLeadOut()
