@@ -34,6 +34,20 @@ bool isInside(const QString &canonicalPath, const QString &canonicalRoot)
         || canonicalPath.startsWith(canonicalRoot + QLatin1Char('/'));
 }
 
+// A short write says nothing of its reason; the next one fails with it (no space, a file
+// size limit), which is what the user is told.
+bool writeAll(QFile *file, const char *data, qint64 size)
+{
+    while (size > 0) {
+        const qint64 written = file->write(data, size);
+        if (written <= 0)
+            return false;
+        data += written;
+        size -= written;
+    }
+    return true;
+}
+
 // Empties and removes a folder without following a link out of it.
 bool removeFolder(const QString &folder)
 {
@@ -199,7 +213,7 @@ UpdateError CCompressClient::ExtractZip(const QString &archive, const QString &f
             if (n > remaining)
                 return damaged(
                     QStringLiteral("entry [%1] is larger than recorded").arg(entry.name));
-            if (out.write(buffer.constData(), n) != n)
+            if (!writeAll(&out, buffer.constData(), n))
                 return cannotWrite(target, out.errorString());
             remaining -= n;
             done += n;

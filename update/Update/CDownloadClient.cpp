@@ -26,6 +26,20 @@ bool isSuccessStatus(int status)
     return status >= 200 && status < 300;
 }
 
+// A short write says nothing of its reason; the next one fails with it (no space, a file
+// size limit), which is what the user is told.
+bool writeAll(QIODevice *file, const char *data, qint64 size)
+{
+    while (size > 0) {
+        const qint64 written = file->write(data, size);
+        if (written <= 0)
+            return false;
+        data += written;
+        size -= written;
+    }
+    return true;
+}
+
 } // namespace
 
 CDownloadClient::CDownloadClient(QObject *parent)
@@ -50,6 +64,7 @@ void CDownloadClient::StartDownload(const QString &url, const QString &filePath,
     m_iExpectedSize = expectedSize;
     m_strSha256 = sha256.toLower();
     m_iReceived = 0;
+    m_iContentLength = -1;
     m_bFailed = false;
     m_listSslErrors.clear();
     m_hash.reset();
@@ -59,7 +74,7 @@ void CDownloadClient::StartDownload(const QString &url, const QString &filePath,
     m_pFile = std::make_unique<QSaveFile>(filePath);
     // Renamed into place or nothing: never a half-written package under the final name.
     m_pFile->setDirectWriteFallback(false);
-    if (!m_pFile->open(QIODevice::WriteOnly)) {
+    if (!m_pFile->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         const QString reason = m_pFile->errorString();
         // Reported from the event loop, as every other outcome is.
         QMetaObject::invokeMethod(
@@ -137,6 +152,7 @@ void CDownloadClient::onMetaDataChanged()
     if (!isSuccessStatus(status))
         return; // a redirect on its way
     const QVariant length = m_pReply->header(QNetworkRequest::ContentLengthHeader);
+    m_iContentLength = length.isValid() ? length.toLongLong() : -1;
     if (length.isValid() && length.toLongLong() != m_iExpectedSize) {
         fail({UpdateError::Reason::SizeMismatch,
               tr("The update package on the server has %1 bytes instead of the announced %2.")
@@ -173,7 +189,7 @@ void CDownloadClient::OnHttpReadyRead()
                   QStringLiteral("more than the announced %1 bytes").arg(m_iExpectedSize)});
             return;
         }
-        if (m_pFile->write(m_buffer.constData(), n) != n) {
+        if (!writeAll(m_pFile.get(), m_buffer.constData(), n)) {
             const QString reason = m_pFile->errorString();
             fail({UpdateError::Reason::WriteFailed,
                   tr("The update package cannot be saved (%1).").arg(reason),
@@ -197,6 +213,16 @@ void CDownloadClient::OnFinishedDowndload()
     OnHttpReadyRead(); // what arrived with the end
     if (m_bFailed)
         return;
+    if (m_iReceived < m_iExpectedSize && m_iContentLength == m_iExpectedSize) {
+        // The network layer does not always tell a connection that closed early from the end.
+        fail({UpdateError::Reason::Network,
+              tr("The connection to the update server was interrupted."),
+              QStringLiteral("[%1] closed after %2 of %3 bytes")
+                  .arg(m_strUrl)
+                  .arg(m_iReceived)
+                  .arg(m_iExpectedSize)});
+        return;
+    }
     if (m_iReceived != m_iExpectedSize) {
         fail({UpdateError::Reason::SizeMismatch,
               tr("The update package arrived with %1 bytes instead of the announced %2.")

@@ -73,6 +73,7 @@ private:
     QString m_strSha256;
     qint64 m_iExpectedSize = 0;
     qint64 m_iReceived = 0;
+    qint64 m_iContentLength = -1; // as the server announced it; -1 without one
     int m_iStallTimeoutMs = 30000;
     QStringList m_listSslErrors;
     bool m_bFailed = false;

@@ -35,7 +35,7 @@ QString PackagePaths::GetPackageName(const QString &url)
     // The path alone: a query or fragment may hold "/" and names of their own.
     const QString path = QUrl(url).path(QUrl::FullyDecoded);
     const int slash = path.lastIndexOf(QLatin1Char('/'));
-    if (slash <= 0)
+    if (slash < 0)
         return QString();
     QString name = path.mid(slash + 1);
     const int dot = name.indexOf(QLatin1Char('.'));

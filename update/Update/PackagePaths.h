@@ -19,9 +19,9 @@ public:
     static QString GetInstallFolder(const QString &programFolder);
 
     // The last part of the address's path, cut before its first "." unless the "." leads:
-    // ".../KorvelSetup_V1.2.zip" gives "KorvelSetup_V1". Empty when the path ends in "/",
-    // has no part after its first character, or the part could name a folder ("..") or
-    // another drive or folder on some system ("\", ":").
+    // ".../KorvelSetup_V1.2.zip" gives "KorvelSetup_V1". Empty when the path is empty or ends
+    // in "/", or when the part could name a folder ("..") or another drive or folder on some
+    // system ("\", ":"). Query and fragment play no part.
     static QString GetPackageName(const QString &url);
     // An address with ".<installer suffix>" anywhere is an installer, started as it comes.
     static bool IsInstallerPackage(const QString &url);
