@@ -186,7 +186,8 @@ void CUpdate::KillClientProcess()
 {
     if (m_iClientPid <= 0)
         return;
-    if (os::OsProcess::terminateOwnIn(m_iClientPid, m_strProgramFolder))
+    // With it go the processes it started: its browser's helpers would outlive it.
+    if (os::OsProcess::terminateOwnTreeIn(m_iClientPid, m_strProgramFolder))
         LUMO_LOG(4, "ended the client %lld", static_cast<long long>(m_iClientPid));
     else
         LUMO_LOG(4, "client %lld not ended: gone, or not of this installation and user",

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFont>
 #include <QIcon>
+#include <QScreen>
 #include <QTime>
 #include <QTranslator>
 
@@ -153,6 +154,10 @@ int UpdateProgram::run(QApplication &app, const QStringList &arguments)
         return 0;
     QObject::connect(window.get(), &CUpdate::sgnExitUpdate, &app,
                      [](int code) { QCoreApplication::exit(code); });
+    // In the middle of the screen, whatever the window manager would choose for a frameless
+    // window over the client.
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        window->move(screen->availableGeometry().center() - window->rect().center());
     window->show();
     return app.exec();
 }

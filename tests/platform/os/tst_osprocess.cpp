@@ -3,7 +3,22 @@
 
 #include <QtTest>
 
+#include <signal.h>
 #include <unistd.h>
+
+namespace {
+
+char processState(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray line = stat.readAll();
+    const int at = line.lastIndexOf(')') + 2;
+    return at > 1 && at < line.size() ? line.at(at) : 0;
+}
+
+} // namespace
 
 class tst_OsProcess : public QObject
 {
@@ -196,6 +211,27 @@ private slots:
         QVERIFY(os::OsProcess::terminateOwnIn(namesake.processId(), elsewhere.path()));
         QVERIFY(namesake.waitForFinished(5000));
         QCOMPARE(os::OsProcess::executablePath(-1), QString());
+    }
+
+    // A process of the installation goes with the processes it started, wherever those lie.
+    void endsAProcessWithItsChildren()
+    {
+        QTemporaryDir installed;
+        const QString client = installed.filePath(QStringLiteral("korvel-client"));
+        QVERIFY(QFile::copy(QStringLiteral("/bin/sh"), client));
+        QVERIFY(QFile::setPermissions(client, QFile::ReadOwner | QFile::ExeOwner));
+        QProcess parent;
+        parent.start(client, {QStringLiteral("-c"), QStringLiteral("sleep 600 & wait")});
+        QVERIFY(parent.waitForStarted());
+        qint64 child = 0;
+        QTRY_VERIFY((child = os::OsProcess::parentIds().key(parent.processId(), 0)) > 0);
+        QVERIFY(!os::OsProcess::isOwnProcessIn(child, installed.path())); // /bin/sleep's
+
+        QVERIFY(!os::OsProcess::terminateOwnTreeIn(parent.processId(), m_dir.path()));
+        QVERIFY(os::OsProcess::terminateOwnTreeIn(parent.processId(), installed.path()));
+        QVERIFY(parent.waitForFinished(5000));
+        // Gone, or a zombie for whoever reaps orphans here.
+        QTRY_VERIFY(::kill(pid_t(child), 0) != 0 || processState(child) == 'Z');
     }
 
     void executableFileName()
