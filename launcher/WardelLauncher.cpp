@@ -48,18 +48,26 @@ QString WardelLauncher::clientExecutable(const QString &programFolder)
 #endif
 }
 
-int WardelLauncher::run(const QStringList &clientArguments)
+int WardelLauncher::run(const QStringList &clientArguments, QString *problem)
 {
     loadTranslator();
     const Install::IntegrityReport result
         = Install::IntegrityCheck::verifyFolder(m_strProgramFolder);
     if (!result.isIntact()) {
-        report(QStringLiteral("the installation in %1 is not intact: missing [%2], changed [%3], "
-                              "unexpected [%4] %5")
-                   .arg(m_strProgramFolder, result.missing.join(QLatin1Char(' ')),
-                        result.changed.join(QLatin1Char(' ')),
-                        result.unexpected.join(QLatin1Char(' ')), result.detail));
-        showProblem(problemText(result));
+        QStringList found;
+        if (!result.detail.isEmpty())
+            found << result.detail;
+        const QList<QPair<const char *, QStringList>> lists {{"missing", result.missing},
+                                                             {"changed", result.changed},
+                                                             {"unexpected", result.unexpected}};
+        for (const auto &list : lists) {
+            if (!list.second.isEmpty())
+                found << QStringLiteral("%1 [%2]").arg(QLatin1String(list.first),
+                                                       list.second.join(QLatin1Char(' ')));
+        }
+        report(QStringLiteral("the installation in %1 is not intact: %2")
+                   .arg(m_strProgramFolder, found.join(QStringLiteral(", "))));
+        *problem = problemText(result);
         return 1;
     }
 
@@ -70,7 +78,7 @@ int WardelLauncher::run(const QStringList &clientArguments)
     // The client writes its driver report into the folder it was started in: ours.
     if (!QProcess::startDetached(client, arguments, QDir::currentPath(), &pid)) {
         report(QStringLiteral("cannot start %1").arg(client));
-        showProblem(tr("%1 could not be started.").arg(productName()));
+        *problem = tr("%1 could not be started.").arg(productName());
         return 1;
     }
     report(QStringLiteral("the installation is intact; started %1 as %2").arg(client).arg(pid));
@@ -108,7 +116,7 @@ void WardelLauncher::loadTranslator()
     local.setIniCodec("UTF-8");
     const QString language
         = local.value(QStringLiteral("Type/Language"), QStringLiteral("zh")).toString();
-    auto *translator = new QTranslator(qApp);
+    auto *translator = new QTranslator(QCoreApplication::instance());
     if (translator->load(QStringLiteral("%1/Language/Language_%2/Wardel_%2.qm")
                              .arg(m_strProgramFolder, language)))
         QCoreApplication::installTranslator(translator);

@@ -12,7 +12,7 @@
 // the files, and the client is not started.
 //
 // It links Qt and the static install checks only, so that it can report a damaged or missing
-// library of ours. Main thread only.
+// library of ours; it needs a display only for the message. Main thread only.
 class WardelLauncher
 {
     Q_DECLARE_TR_FUNCTIONS(WardelLauncher)
@@ -20,8 +20,11 @@ class WardelLauncher
 public:
     explicit WardelLauncher(const QString &programFolder);
 
-    // Checks, then starts the client or shows the report; the process's exit code.
-    int run(const QStringList &clientArguments);
+    // Checks, then starts the client; the process's exit code. When the user must be told
+    // why the client did not start, *problem holds the message (translated).
+    int run(const QStringList &clientArguments, QString *problem);
+    // The message box of a problem; needs a QApplication.
+    void showProblem(const QString &text) const;
 
     // The user's message for a report that is not intact.
     QString problemText(const Install::IntegrityReport &report) const;
@@ -31,7 +34,6 @@ public:
 private:
     void loadTranslator();
     QString productName() const;
-    void showProblem(const QString &text) const;
 
     QString m_strProgramFolder;
 };

@@ -44,9 +44,11 @@ private:
     QString installed(const QString &name) const { return m_prefix.filePath(name); }
     QProcessEnvironment environment() const;
     bool clientRunning() const;
-    // A client of the folder that the launcher started (its argument carries the manifest's
-    // digest) and that went on past its integrity step (it started its notification helper).
+    // A client of the folder that the launcher started.
     bool checkedClientRunning() const;
+    // What the programs started from a test wrote to their standard error; the client the
+    // launcher starts writes there too, also after the launcher has ended.
+    QByteArray errorOutput() const { return readFile(m_user.filePath(QStringLiteral("stderr"))); }
     void endInstalledProcesses();
 
     QTemporaryDir m_prefix;
@@ -100,22 +102,19 @@ bool tst_Wardel::clientRunning() const
 
 bool tst_Wardel::checkedClientRunning() const
 {
+    // The client's argument carries the digest of the manifest the launcher checked.
     InstallManifest manifest;
     manifest.load(installed(QLatin1String(InstallManifest::FileName)));
     const QByteArray argument = IntegrityCheck::launcherArgument(manifest.digest()).toUtf8();
-    bool client = false;
-    bool helper = false;
     for (const os::ProcessEntry &entry : os::OsProcess::list()) {
-        if (!os::OsProcess::isOwnProcessIn(entry.pid, m_prefix.path()))
-            continue;
-        if (entry.exeName == QLatin1String("Korvel"))
-            client = client
-                || readFile(QStringLiteral("/proc/%1/cmdline").arg(entry.pid))
-                       .split('\0')
-                       .contains(argument);
-        helper = helper || entry.exeName == QLatin1String("ZoMessageNotify");
+        if (entry.exeName == QLatin1String("Korvel")
+            && os::OsProcess::isOwnProcessIn(entry.pid, m_prefix.path())
+            && readFile(QStringLiteral("/proc/%1/cmdline").arg(entry.pid))
+                   .split('\0')
+                   .contains(argument))
+            return true;
     }
-    return client && helper;
+    return false;
 }
 
 void tst_Wardel::endInstalledProcesses()
@@ -129,24 +128,30 @@ void tst_Wardel::intactInstallationStartsTheClient()
 {
     QProcess wardel;
     wardel.setProcessEnvironment(environment());
+    wardel.setStandardErrorFile(m_user.filePath(QStringLiteral("stderr")));
     wardel.start(installed(QStringLiteral("Wardel")), {});
     QVERIFY(wardel.waitForFinished(60000));
     QCOMPARE(wardel.exitCode(), 0);
-    QVERIFY(wardel.readAllStandardError().contains("the installation is intact"));
-    QTRY_VERIFY_WITH_TIMEOUT(checkedClientRunning(), 30000);
+    QVERIFY(errorOutput().contains("the installation is intact"));
+    // The client went on past its integrity step.
+    QTRY_VERIFY2_WITH_TIMEOUT(errorOutput().contains("integrity: checked by the launcher"),
+                              errorOutput().constData(), 30000);
+    QVERIFY(checkedClientRunning());
 }
 
 void tst_Wardel::clientStartedDirectlyHandsOver()
 {
     QProcess client;
     client.setProcessEnvironment(environment());
+    client.setStandardErrorFile(m_user.filePath(QStringLiteral("stderr")));
     client.start(installed(QStringLiteral("Korvel")), {});
     QVERIFY(client.waitForFinished(60000));
     QCOMPARE(client.exitCode(), 0);
-    QVERIFY(client.readAllStandardError().contains(
-        "integrity: started directly: the launcher checks first"));
+    QVERIFY(errorOutput().contains("integrity: started directly: the launcher checks first"));
     // The launcher checked and started the client again, which then went on.
-    QTRY_VERIFY_WITH_TIMEOUT(checkedClientRunning(), 30000);
+    QTRY_VERIFY2_WITH_TIMEOUT(errorOutput().contains("integrity: checked by the launcher"),
+                              errorOutput().constData(), 30000);
+    QVERIFY(checkedClientRunning());
 }
 
 void tst_Wardel::damagedInstallation_data()

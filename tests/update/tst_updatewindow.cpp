@@ -184,7 +184,7 @@ void tst_UpdateWindow::initTestCase()
     QVERIFY(m_http.start());
     QVERIFY(m_https.start());
     m_otherHelper
-        = std::make_unique<StandIn>(m_elsewhere.path(), QStringLiteral("ZoMessageNotify"));
+        = std::make_unique<StandIn>(m_elsewhere.path(), QStringLiteral("ZoCefRenderArden"));
     QVERIFY(m_otherHelper->isRunning());
 }
 
@@ -197,7 +197,9 @@ void tst_UpdateWindow::init()
     local.setValue(QStringLiteral("Type/Language"), QStringLiteral("en"));
     local.setValue(QStringLiteral("Log/Enable"), false);
     m_client = std::make_unique<StandIn>(m_program->path(), QStringLiteral("Korvel"));
-    m_helper = std::make_unique<StandIn>(m_program->path(), QStringLiteral("ZoMessageNotify"));
+    // The helper goes by the render program's name that the client passes on: a client started
+    // by another test may end every process called ZoMessageNotify.
+    m_helper = std::make_unique<StandIn>(m_program->path(), QStringLiteral("ZoCefRenderArden"));
     QFile::remove(m_records.filePath("record"));
     m_http.openGate();
 }
