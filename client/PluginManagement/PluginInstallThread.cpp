@@ -3,6 +3,9 @@
 #include "PluginInfoManager.h"
 #include "PluginPackageInstaller.h"
 
+#include <install/InstallManifest.h>
+#include <lumo/DPrintLog.h>
+
 #include <QDir>
 #include <QFile>
 
@@ -27,8 +30,17 @@ void PluginInstallThread::run()
         = PluginPackageInstaller(m_strPackageFolder, m_strProgramFolder).install();
     // Recorded only once every file is in place; a failed record is found again as an
     // update at the next cycle.
-    if (result.ok())
+    if (result.ok()) {
+        // The launcher accepts only libraries that a manifest lists.
+        QString error;
+        if (!Install::InstallManifest::recordFiles(
+                m_strProgramFolder + QLatin1Char('/')
+                    + QLatin1String(Install::InstallManifest::PluginFileName),
+                m_strProgramFolder, result.installedFiles, &error))
+            LUMO_LOG(6, "cannot record the installed files of %s: %s",
+                     qUtf8Printable(m_package.name), qUtf8Printable(error));
         PluginInfoManager::instance()->updatePluginInfo(m_package);
+    }
     QFile::remove(m_strArchive);
     QDir(m_strPackageFolder).removeRecursively();
     emit sgnInstallFinished(result.ok(), result.errorString, result.installedFiles);

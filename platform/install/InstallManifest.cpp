@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <mutex>
+
 namespace Install {
 
 bool InstallManifest::load(const QString &filePath)
@@ -106,6 +108,28 @@ void InstallManifest::insert(const ManifestEntry &entry)
         }
     }
     m_entries.append(entry);
+}
+
+bool InstallManifest::recordFiles(const QString &manifestPath, const QString &folder,
+                                  const QStringList &relativePaths, QString *error)
+{
+    static std::mutex writers;
+    std::lock_guard<std::mutex> lock(writers);
+    InstallManifest manifest;
+    // A broken manifest would refuse the whole folder; it is written anew.
+    if (!manifest.load(manifestPath))
+        manifest = InstallManifest();
+    for (const QString &path : relativePaths) {
+        ManifestEntry entry;
+        if (!describeFile(folder, path, &entry, error))
+            return false;
+        manifest.insert(entry);
+    }
+    if (!manifest.save(manifestPath)) {
+        *error = manifest.errorString();
+        return false;
+    }
+    return true;
 }
 
 bool InstallManifest::describeFile(const QString &folder, const QString &relativePath,

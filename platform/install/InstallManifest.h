@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace Install {
 
@@ -48,6 +49,10 @@ public:
     QString digest() const { return m_digest; }
     QString errorString() const { return m_error; }
 
+    // Adds (or replaces) the entries of files in folder to the manifest at manifestPath,
+    // creating it when missing or unreadable; one writer at a time in the process.
+    static bool recordFiles(const QString &manifestPath, const QString &folder,
+                            const QStringList &relativePaths, QString *error);
     // Size and digest of folder/relativePath as an entry.
     static bool describeFile(const QString &folder, const QString &relativePath,
                              ManifestEntry *entry, QString *error);

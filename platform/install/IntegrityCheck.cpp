@@ -116,7 +116,8 @@ QStringList IntegrityCheck::libraryFiles(const QString &programFolder)
     const QDir root(programFolder);
     const QDir::Filters filters = QDir::Files | QDir::Hidden | QDir::System;
     for (const QString &name : root.entryList(filters)) {
-        if (isLibraryFileName(name))
+        // A library the plugin updater moved aside because it was in use; never loaded.
+        if (isLibraryFileName(name) && !name.startsWith(QLatin1String(MovedAsidePrefix)))
             libraries.append(name);
     }
     QDirIterator plugins(programFolder + QStringLiteral("/plugins"), filters,

@@ -33,6 +33,9 @@ struct IntegrityReport
 class IntegrityCheck
 {
 public:
+    // Libraries the app-plugin updater keeps under this prefix when the old one was in use.
+    static constexpr const char *MovedAsidePrefix = "Back-up-";
+
     // The launcher's check: every listed file with its size and SHA-256, and the libraries.
     static IntegrityReport verifyFolder(const QString &programFolder);
     // The client's check at start: the manifest's digest and the libraries present, by name.

@@ -20,6 +20,8 @@
 #include <QNetworkReply>
 #include <QSignalSpy>
 #include <QWidget>
+#include <install/InstallManifest.h>
+
 #include <QtTest>
 
 #include <atomic>
@@ -185,6 +187,16 @@ private slots:
         QCOMPARE(QJsonDocument::fromJson(folder.read(QStringLiteral("AppPlugin.json"))),
                  QJsonDocument::fromJson(catalogueOf(QStringLiteral("Corrin"), "1.0.0")));
         QVERIFY(folder.downloadLeftovers().isEmpty());
+        // Recorded for the launcher, which accepts only libraries a manifest lists.
+        Install::InstallManifest manifest;
+        QVERIFY(manifest.load(
+            folder.filePath(QLatin1String(Install::InstallManifest::PluginFileName))));
+        QCOMPARE(manifest.entries().size(), 1);
+        QCOMPARE(manifest.entries().first().path, QStringLiteral("libCorrin.so"));
+        QCOMPARE(manifest.entries().first().sha256,
+                 QString::fromLatin1(QCryptographicHash::hash(PluginFolder::fixtureBytes("Good"),
+                                                              QCryptographicHash::Sha256)
+                                         .toHex()));
     }
 
     // Each fault ends the cycle as failed with the program folder and the catalogue
@@ -297,9 +309,10 @@ private slots:
             expected.insert(QStringLiteral("libCorrin.so"),
                             QCryptographicHash::hash(folder.read(QStringLiteral("libCorrin.so")),
                                                      QCryptographicHash::Sha1));
-            expected.insert(QStringLiteral("AppPlugin.json"),
-                            QCryptographicHash::hash(folder.read(QStringLiteral("AppPlugin.json")),
-                                                     QCryptographicHash::Sha1));
+            for (const char *record : {"AppPlugin.json", "AppPluginManifest.txt"})
+                expected.insert(QLatin1String(record),
+                                QCryptographicHash::hash(folder.read(QLatin1String(record)),
+                                                         QCryptographicHash::Sha1));
             QCOMPARE(folder.snapshot(), expected);
             QCOMPARE(QJsonDocument::fromJson(folder.read(QStringLiteral("AppPlugin.json"))),
                      QJsonDocument::fromJson(catalogueOf(QStringLiteral("Corrin"), "1.0")));

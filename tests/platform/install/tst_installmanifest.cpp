@@ -278,9 +278,21 @@ private slots:
                  QStringList {QStringLiteral("libAlboro.so")});
         // The launcher's token is the install manifest's alone.
         QCOMPARE(IntegrityCheck::verifyFolder(folder.path()).token, folder.manifest().digest());
+        // A newer package replaces its entries.
+        QVERIFY(InstallManifest::recordFiles(pluginPath, folder.path(),
+                                             {QStringLiteral("libAlboro.so")}, &error));
+        QCOMPARE(IntegrityCheck::verifyFolder(folder.path()).status,
+                 IntegrityReport::Status::Intact);
         QVERIFY(writeFile(pluginPath, "broken"));
         QCOMPARE(IntegrityCheck::verifyFolder(folder.path()).status,
                  IntegrityReport::Status::BadManifest);
+        // Recording again writes a broken manifest anew.
+        QVERIFY(InstallManifest::recordFiles(pluginPath, folder.path(),
+                                             {QStringLiteral("libAlboro.so")}, &error));
+        QCOMPARE(IntegrityCheck::verifyFolder(folder.path()).status,
+                 IntegrityReport::Status::Intact);
+        QVERIFY(!InstallManifest::recordFiles(pluginPath, folder.path(),
+                                              {QStringLiteral("missing.so")}, &error));
     }
 
     void manifestProblems()
