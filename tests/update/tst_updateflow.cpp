@@ -165,10 +165,9 @@ void tst_UpdateFlow::userUpdates()
     QCOMPARE(m_client.state(), QProcess::Running);
     // Its helpers: the notification program and the browser's processes.
     QList<qint64> helpers;
-    const QHash<qint64, qint64> parents = os::OsProcess::parentIds();
-    for (auto it = parents.constBegin(); it != parents.constEnd(); ++it) {
-        if (it.value() == m_client.processId())
-            helpers << it.key();
+    for (const os::ProcessEntry &entry : os::OsProcess::list()) {
+        if (entry.parentPid == m_client.processId())
+            helpers << entry.pid;
     }
     QVERIFY(!helpers.isEmpty());
 

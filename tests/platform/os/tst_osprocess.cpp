@@ -167,50 +167,53 @@ private slots:
         auto copy = [&name](const QTemporaryDir &dir) {
             const QString path = dir.filePath(name);
             QFile::copy(QStringLiteral("/bin/sleep"), path);
-            QFile::setPermissions(path, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther
-                                      | QFile::ExeOther);
+            QFile::setPermissions(
+                path, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
             return path;
         };
         QProcess own, namesake, foreign;
         own.start(copy(installed), {QStringLiteral("60")});
         namesake.start(copy(elsewhere), {QStringLiteral("60")});
-        const bool asAnotherUser = ::geteuid() == 0;
-        if (asAnotherUser) {
-            // The same executable, run by nobody.
-            QFile::setPermissions(installed.path(), QFile::ReadOwner | QFile::WriteOwner
-                                      | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
-            foreign.start(QStringLiteral("setpriv"),
-                          {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
-                           QStringLiteral("--clear-groups"), installed.filePath(name),
-                           QStringLiteral("60")});
-            QVERIFY(foreign.waitForStarted());
-        }
         QVERIFY(own.waitForStarted() && namesake.waitForStarted());
-        QTRY_VERIFY(os::OsProcess::executablePath(own.processId()) == installed.filePath(name));
+        const bool withOtherUser = korveltest::OtherUser::unavailableReason().isEmpty();
+        if (withOtherUser) {
+            // The same executable, run by another user.
+            QFile::setPermissions(installed.path(),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                      | QFile::ReadOther | QFile::ExeOther);
+            foreign.start(
+                korveltest::OtherUser::program(),
+                korveltest::OtherUser::arguments(installed.filePath(name), {QStringLiteral("60")}));
+            QVERIFY(foreign.waitForStarted());
+            // setpriv replaces itself with the program.
+            QTRY_VERIFY([&] {
+                for (const os::ProcessEntry &entry : os::OsProcess::list()) {
+                    if (entry.pid == foreign.processId() && entry.exeName == name)
+                        return true;
+                }
+                return false;
+            }());
+            QVERIFY(!os::OsProcess::isOwnProcessIn(foreign.processId(), installed.path()));
+        }
 
         QVERIFY(os::OsProcess::isOwnProcessIn(own.processId(), installed.path()));
         QVERIFY(!os::OsProcess::isOwnProcessIn(namesake.processId(), installed.path()));
-        QVERIFY(!os::OsProcess::isOwnProcessIn(os::OsProcess::currentPid(),
-                                               QFileInfo(QCoreApplication::applicationFilePath())
-                                                   .absolutePath()));
-        if (asAnotherUser) {
-            QTRY_VERIFY(os::OsProcess::executablePath(foreign.processId())
-                        == installed.filePath(name));
-            QVERIFY(!os::OsProcess::isOwnedByCurrentUser(foreign.processId()));
-        }
+        QVERIFY(!os::OsProcess::isOwnProcessIn(
+            os::OsProcess::currentPid(),
+            QFileInfo(QCoreApplication::applicationFilePath()).absolutePath()));
 
         QCOMPARE(os::OsProcess::terminateOwnByNameIn(name, installed.path()), 1);
         QVERIFY(own.waitForFinished(5000));
         QVERIFY(!namesake.waitForFinished(200));
-        if (asAnotherUser) {
+        if (withOtherUser) {
             QCOMPARE(foreign.state(), QProcess::Running);
-            QVERIFY(os::OsProcess::terminate(foreign.processId()));
+            foreign.kill();
             QVERIFY(foreign.waitForFinished(5000));
         }
         QVERIFY(!os::OsProcess::terminateOwnIn(namesake.processId(), installed.path()));
         QVERIFY(os::OsProcess::terminateOwnIn(namesake.processId(), elsewhere.path()));
         QVERIFY(namesake.waitForFinished(5000));
-        QCOMPARE(os::OsProcess::executablePath(-1), QString());
+        QVERIFY(!os::OsProcess::isOwnProcessIn(-1, installed.path()));
     }
 
     // A process of the installation goes with the processes it started, wherever those lie.
@@ -224,7 +227,13 @@ private slots:
         parent.start(client, {QStringLiteral("-c"), QStringLiteral("sleep 600 & wait")});
         QVERIFY(parent.waitForStarted());
         qint64 child = 0;
-        QTRY_VERIFY((child = os::OsProcess::parentIds().key(parent.processId(), 0)) > 0);
+        QTRY_VERIFY([&] {
+            for (const os::ProcessEntry &entry : os::OsProcess::list()) {
+                if (entry.parentPid == parent.processId())
+                    child = entry.pid;
+            }
+            return child > 0;
+        }());
         QVERIFY(!os::OsProcess::isOwnProcessIn(child, installed.path())); // /bin/sleep's
 
         QVERIFY(!os::OsProcess::terminateOwnTreeIn(parent.processId(), m_dir.path()));
