@@ -76,7 +76,8 @@ Outcome unpack(const QString &archive, const QString &folder)
                      });
     unpacker.SetPaths(archive, folder);
     unpacker.start();
-    QTest::qWaitFor([&outcome] { return outcome.finished + outcome.failed > 0; }, 60000);
+    if (!QTest::qWaitFor([&outcome] { return outcome.finished + outcome.failed > 0; }, 60000))
+        qWarning("no outcome for %s", qPrintable(archive));
     unpacker.wait();
     QCoreApplication::processEvents();
     return outcome;

@@ -188,7 +188,8 @@ Outcome tst_DownloadClient::download(CDownloadClient &client, const QString &url
     client.StartDownload(url, target(), size, digest);
     if (!QTest::qWaitFor([&outcome] { return outcome.count > 0; }, 30000))
         qWarning("no outcome for %s", qPrintable(url));
-    QTest::qWaitFor([&client] { return !client.isRunning(); }, 5000);
+    if (!QTest::qWaitFor([&client] { return !client.isRunning(); }, 5000))
+        qWarning("still running after its outcome: %s", qPrintable(url));
     return outcome;
 }
 
