@@ -5,7 +5,7 @@
 // 2. unpacking of the same package, CCompressClient against unzip (goal: at least as fast);
 // 3. peak memory of unpacking one entry of 1 GiB against one of 64 MiB, each in a process of its
 //    own, above that process's idle peak (goal: independent of the entry, under 64 MB).
-// Medians of several rounds, alternating the two sides.
+// Medians of several rounds, alternating the two sides; ratios are medians of each round's.
 #include <Update/CCompressClient.h>
 #include <Update/CDownloadClient.h>
 #include <support/BenchStats.h>
@@ -29,10 +29,14 @@
 #include <cstdio>
 #include <vector>
 
+#include <sys/resource.h>
+
 namespace {
 
-constexpr int kRounds = 5;
 constexpr qint64 kMiB = 1024 * 1024;
+// About 200 MB of package: random data that does not compress, and text that does.
+constexpr qint64 kRandomBytes = 174 * kMiB;
+constexpr qint64 kTextBytes = 160 * kMiB;
 
 // Installers are mostly compressed binaries: random data, with some text that compresses.
 bool writePackage(const QString &path, qint64 randomBytes, qint64 textBytes)
@@ -83,6 +87,15 @@ bool writePackage(const QString &path, qint64 randomBytes, qint64 textBytes)
 double seconds(const QElapsedTimer &timer)
 {
     return timer.nsecsElapsed() / 1e9;
+}
+
+// Processor time (user and system) of this process or of its ended children, in seconds.
+double cpuSeconds(int who)
+{
+    rusage usage {};
+    getrusage(who, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec
+        + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 bool runTool(const QString &program, const QStringList &arguments)
@@ -185,9 +198,11 @@ int main(int argc, char *argv[])
     if (args.size() == 4 && args.at(1) == QLatin1String("--unpack-peak"))
         return unpackPeakChild(args.at(2), args.at(3));
 
-    // --only download|unpack|memory runs one part.
+    // --only download|unpack|memory runs one part; --rounds N (5 unless given).
     const int only = args.indexOf(QStringLiteral("--only"));
     const QString part = only > 0 ? args.value(only + 1) : QString();
+    const int roundsAt = args.indexOf(QStringLiteral("--rounds"));
+    const int rounds = roundsAt > 0 ? qMax(1, args.value(roundsAt + 1).toInt()) : 5;
     auto runs = [&part](const char *name) { return part.isEmpty() || part == QLatin1String(name); };
 
     QTemporaryDir work(QDir::tempPath() + QStringLiteral("/korvel-bench-update-XXXXXX"));
@@ -197,7 +212,7 @@ int main(int argc, char *argv[])
     const QString package = downloads + QStringLiteral("/KorvelSetup.zip");
     std::printf("Preparing a package of about 200 MB...\n");
     std::fflush(stdout);
-    if (!writePackage(package, 160 * kMiB, 160 * kMiB))
+    if (!writePackage(package, kRandomBytes, kTextBytes))
         return 1;
     const qint64 size = QFileInfo(package).size();
     const QString sha = Install::Sha256::fileHex(package);
@@ -213,30 +228,45 @@ int main(int argc, char *argv[])
 
     // 1. Download.
     if (runs("download")) {
-        std::vector<double> curlTimes, ourTimes, ourSizeOnly;
+        std::vector<double> curlTimes, ourTimes, ourSizeOnly, curlCpu, ourCpu, sizeOnlyCpu;
         const QString target = work.filePath(QStringLiteral("pkg.zip"));
-        for (int round = 0; round < kRounds; ++round) {
+        for (int round = 0; round < rounds; ++round) {
             QElapsedTimer timer;
             timer.start();
+            double cpu = cpuSeconds(RUSAGE_CHILDREN);
             if (!runTool(QStringLiteral("curl"),
                          {QStringLiteral("-sf"), QStringLiteral("-o"),
                           work.filePath(QStringLiteral("curl.zip")), url}))
                 return 1;
             curlTimes.push_back(seconds(timer));
+            curlCpu.push_back(cpuSeconds(RUSAGE_CHILDREN) - cpu);
+            cpu = cpuSeconds(RUSAGE_SELF);
             ourTimes.push_back(downloadOnce(url, target, size, sha));
+            ourCpu.push_back(cpuSeconds(RUSAGE_SELF) - cpu);
+            cpu = cpuSeconds(RUSAGE_SELF);
             ourSizeOnly.push_back(downloadOnce(url, target, size, QString()));
+            sizeOnlyCpu.push_back(cpuSeconds(RUSAGE_SELF) - cpu);
             if (ourTimes.back() < 0 || ourSizeOnly.back() < 0)
                 return 1;
         }
-        const double curlRate = size / 1e6 / bench::median(curlTimes);
-        const double ourRate = size / 1e6 / bench::median(ourTimes);
-        const double sizeOnlyRate = size / 1e6 / bench::median(ourSizeOnly);
-        std::printf("Download, median of %d:\n", kRounds);
-        std::printf("  curl                          %8.0f MB/s\n", curlRate);
-        std::printf("  CDownloadClient, size+SHA-256 %8.0f MB/s   ratio %.2f (goal >= 0.95)\n",
-                    ourRate, ourRate / curlRate);
-        std::printf("  CDownloadClient, size only    %8.0f MB/s   ratio %.2f\n\n", sizeOnlyRate,
-                    sizeOnlyRate / curlRate);
+        // On a shared machine the load drifts between rounds: the ratio of each round's
+        // neighbouring runs says more than the ratio of the medians. Processor time per
+        // package is the figure the load does not change.
+        std::vector<double> ratios, sizeOnlyRatios;
+        for (size_t i = 0; i < curlTimes.size(); ++i) {
+            ratios.push_back(curlTimes[i] / ourTimes[i]);
+            sizeOnlyRatios.push_back(curlTimes[i] / ourSizeOnly[i]);
+        }
+        std::printf("Download, median of %d:\n", rounds);
+        std::printf("  curl                          %6.0f MB/s               cpu %.3f s\n",
+                    size / 1e6 / bench::median(curlTimes), bench::median(curlCpu));
+        std::printf("  CDownloadClient, size+SHA-256 %6.0f MB/s   ratio %.2f  cpu %.3f s"
+                    "  (goal >= 0.95)\n",
+                    size / 1e6 / bench::median(ourTimes), bench::median(ratios),
+                    bench::median(ourCpu));
+        std::printf("  CDownloadClient, size only    %6.0f MB/s   ratio %.2f  cpu %.3f s\n\n",
+                    size / 1e6 / bench::median(ourSizeOnly), bench::median(sizeOnlyRatios),
+                    bench::median(sizeOnlyCpu));
         QFile::remove(work.filePath(QStringLiteral("curl.zip")));
         QFile::remove(target);
     }
@@ -246,7 +276,7 @@ int main(int argc, char *argv[])
         std::vector<double> unzipTimes, unpackTimes;
         const QString unzipDir = work.filePath(QStringLiteral("unzip"));
         const QString ourDir = work.filePath(QStringLiteral("ours"));
-        for (int round = 0; round < kRounds; ++round) {
+        for (int round = 0; round < rounds; ++round) {
             QDir(unzipDir).removeRecursively();
             QElapsedTimer timer;
             timer.start();
@@ -258,13 +288,16 @@ int main(int argc, char *argv[])
             if (unpackTimes.back() < 0)
                 return 1;
         }
-        const double unpacked = 320 * kMiB / 1e6;
-        std::printf("Unpack of %.0f MB, median of %d:\n", unpacked, kRounds);
+        std::vector<double> ratios;
+        for (size_t i = 0; i < unzipTimes.size(); ++i)
+            ratios.push_back(unzipTimes[i] / unpackTimes[i]);
+        const double unpacked = (kRandomBytes + kTextBytes) / 1e6;
+        std::printf("Unpack of %.0f MB, median of %d:\n", unpacked, rounds);
         std::printf("  unzip           %6.3f s  %6.0f MB/s\n", bench::median(unzipTimes),
                     unpacked / bench::median(unzipTimes));
         std::printf("  CCompressClient %6.3f s  %6.0f MB/s   ratio %.2f (goal >= 1.0)\n\n",
                     bench::median(unpackTimes), unpacked / bench::median(unpackTimes),
-                    bench::median(unzipTimes) / bench::median(unpackTimes));
+                    bench::median(ratios));
         QDir(unzipDir).removeRecursively();
         QDir(ourDir).removeRecursively();
     }

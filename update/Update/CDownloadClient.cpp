@@ -19,7 +19,6 @@ namespace {
 // What the network thread may hold ahead of the file: the transfer pauses beyond it, so a
 // slow disk never makes the package pile up in memory.
 constexpr qint64 kReadBufferBytes = 8 << 20;
-constexpr int kCopyBufferBytes = 1 << 20;
 
 bool isSuccessStatus(int status)
 {
@@ -68,8 +67,6 @@ void CDownloadClient::StartDownload(const QString &url, const QString &filePath,
     m_bFailed = false;
     m_listSslErrors.clear();
     m_hash.reset();
-    if (m_buffer.isEmpty())
-        m_buffer = QByteArray(kCopyBufferBytes, Qt::Uninitialized);
 
     m_pFile = std::make_unique<QSaveFile>(filePath);
     // Renamed into place or nothing: never a half-written package under the final name.
@@ -179,7 +176,10 @@ void CDownloadClient::OnHttpReadyRead()
     if (!isSuccessStatus(status))
         return;
     while (m_pReply && m_pReply->bytesAvailable() > 0) {
-        const qint64 n = m_pReply->read(m_buffer.data(), m_buffer.size());
+        // Asking for exactly what is buffered lets the reply hand over a single buffered piece
+        // without copying it; the reply's read buffer bounds the size.
+        const QByteArray chunk = m_pReply->read(m_pReply->bytesAvailable());
+        const qint64 n = chunk.size();
         if (n <= 0)
             break;
         if (m_iReceived + n > m_iExpectedSize) {
@@ -189,14 +189,14 @@ void CDownloadClient::OnHttpReadyRead()
                   QStringLiteral("more than the announced %1 bytes").arg(m_iExpectedSize)});
             return;
         }
-        if (!writeAll(m_pFile.get(), m_buffer.constData(), n)) {
+        if (!writeAll(m_pFile.get(), chunk.constData(), n)) {
             const QString reason = m_pFile->errorString();
             fail({UpdateError::Reason::WriteFailed,
                   tr("The update package cannot be saved (%1).").arg(reason),
                   QStringLiteral("cannot write [%1]: %2").arg(m_strFilePath, reason)});
             return;
         }
-        m_hash.addData(m_buffer.constData(), n);
+        m_hash.addData(chunk.constData(), n);
         m_iReceived += n;
         emit SignalDownloadProgress(n);
     }

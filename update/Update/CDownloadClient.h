@@ -67,7 +67,6 @@ private:
     QPointer<QNetworkReply> m_pReply;
     std::unique_ptr<QSaveFile> m_pFile;
     Install::Sha256 m_hash;
-    QByteArray m_buffer;
     QString m_strUrl;
     QString m_strFilePath;
     QString m_strSha256;
