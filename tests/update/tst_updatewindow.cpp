@@ -104,6 +104,7 @@ private slots:
     void failures();
     void declinedInstall();
     void givingUpIsAsked();
+    void confirmationWaitsForTheStopQuestion();
 
 private:
     QStringList arguments(const QString &path, qint64 size, const QString &digest = QString(),
@@ -526,6 +527,48 @@ void tst_UpdateWindow::givingUpIsAsked()
     QVERIFY(!window->installDialog()->isVisible());
     QVERIFY(records().isEmpty());
     QVERIFY(!QFileInfo::exists(window->installFolder()));
+}
+
+// The package may be ready while the user is asked whether to stop: the install question
+// comes after a "No", not on top of the open one, and stays above the updater's window.
+void tst_UpdateWindow::confirmationWaitsForTheStopQuestion()
+{
+    m_http.closeGate();
+    UpdateProgram program;
+    std::unique_ptr<CUpdate> window
+        = program.createWindow(arguments("/held.zip", m_package.size()));
+    QVERIFY(window);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("m_pBtnUpdate")),
+                      Qt::LeftButton);
+    QVERIFY(m_client->ends());
+
+    bool unpackedWhileAsked = false;
+    bool confirmationWhileAsked = true;
+    QTimer question;
+    question.setInterval(10);
+    connect(&question, &QTimer::timeout, this, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible())
+            return;
+        question.stop();
+        m_http.openGate();
+        auto *status = window->findChild<QLabel *>(QStringLiteral("m_pLabUpdate"));
+        unpackedWhileAsked = QTest::qWaitFor(
+            [status] { return status->text() == QLatin1String("Finish unCompressing"); }, 30000);
+        QCoreApplication::processEvents();
+        confirmationWhileAsked = window->installDialog()->isVisible();
+        modal->findChild<QPushButton *>(QStringLiteral("btnCancel"))->click();
+    });
+    question.start();
+    QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("closeButton")),
+                      Qt::LeftButton);
+    QVERIFY(unpackedWhileAsked);
+    QVERIFY(!confirmationWhileAsked);
+    QTRY_VERIFY(window->installDialog()->isVisible());
+    QCOMPARE(window->installDialog()->windowHandle()->transientParent(), window->windowHandle());
+    QVERIFY(records().isEmpty());
 }
 
 QTEST_MAIN(tst_UpdateWindow)

@@ -88,7 +88,9 @@ CUpdate::CUpdate(QWidget *parent)
     m_pLabDesc->raise();
     m_pZoTextBrowser->raise();
 
-    m_pInstallDlg = std::make_unique<QOverLayWidget>();
+    // A window of its own that stays above this one: clicking the updater's window must not
+    // bury the question the flow waits for.
+    m_pInstallDlg = std::make_unique<QOverLayWidget>(this);
     connect(m_pInstallDlg.get(), &QOverLayWidget::sgnEnsure, this, &CUpdate::OnEnsureOverLay);
 
     QPainterPath outline;
@@ -399,6 +401,16 @@ void CUpdate::ShowInstallConfirmation(const QString &installer)
     QFile::setPermissions(installer,
                           QFile::permissions(installer) | QFile::ExeOwner | QFile::ReadOwner);
     m_pInstallDlg->SetInstallPath(m_strInstallFolder);
+    // Asked while the user decides whether to stop: it follows a "No", never stacks on it.
+    if (m_bAskingToStop) {
+        m_bInstallPending = true;
+        return;
+    }
+    OpenInstallDialog();
+}
+
+void CUpdate::OpenInstallDialog()
+{
     const QRect area = geometry();
     m_pInstallDlg->move(area.center()
                         - QPoint(m_pInstallDlg->width() / 2, m_pInstallDlg->height() / 2));
@@ -475,9 +487,15 @@ void CUpdate::OnBtnCloseClicked()
     confirm.SetEnsureText(tr("Be sure give up to update?"));
     bool giveUp = false;
     connect(&confirm, &QEnsureWidget::sgnEnsure, this, [&giveUp](bool ensure) { giveUp = ensure; });
+    m_bAskingToStop = true;
     confirm.exec();
-    if (giveUp)
+    m_bAskingToStop = false;
+    if (giveUp) {
         ExitUpdate();
+    } else if (m_bInstallPending && !m_bExiting) {
+        m_bInstallPending = false;
+        OpenInstallDialog();
+    }
 }
 
 void CUpdate::ExitUpdate()

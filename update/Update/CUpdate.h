@@ -94,6 +94,7 @@ protected:
 private:
     void LoadStyleSheet();
     void ShowInstallConfirmation(const QString &installer);
+    void OpenInstallDialog();
     int KillProcessByName(const QString &exeName);
     void ShowFailure(const QString &lead, const UpdateError &error);
     void ClearWorkFolder();
@@ -127,6 +128,8 @@ private:
     bool m_bDownloadStarted = false;
     bool m_bInstallerStarted = false;
     bool m_bExiting = false;
+    bool m_bAskingToStop = false; // the "stop the update?" question is open
+    bool m_bInstallPending = false; // the install question waits for that answer
 };
 
 } // namespace Update
