@@ -127,6 +127,11 @@ bool tst_UpdateFlow::prepareFolder(const QString &offer)
     env.insert(QStringLiteral("XDG_DATA_HOME"), m_user.filePath(QStringLiteral("data")));
     env.insert(QStringLiteral("XDG_CACHE_HOME"), m_user.filePath(QStringLiteral("cache")));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_user.path());
+    // The single-instance key lives in the temporary folder: a client the same user runs
+    // elsewhere must not make this one step back.
+    const QString temporary = m_user.filePath(QStringLiteral("tmp"));
+    QDir().mkpath(temporary);
+    env.insert(QStringLiteral("TMPDIR"), temporary);
     env.insert(QStringLiteral("KORVEL_INSTALLER_RECORD"),
                m_folder->filePath(QStringLiteral("record")));
     m_client.setProcessEnvironment(env);
