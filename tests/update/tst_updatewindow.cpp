@@ -248,8 +248,8 @@ QStringList tst_UpdateWindow::runUpdate(CUpdate *window, ModalAnswerer *answerer
     QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("m_pBtnUpdate")),
                       Qt::LeftButton);
     // Either the install confirmation comes, or a notice and the end.
-    if (!QTest::qWaitFor(
-            [&] { return window->installDialog()->isVisible() || !exited.isEmpty(); }, 30000))
+    if (!QTest::qWaitFor([&] { return window->installDialog()->isVisible() || !exited.isEmpty(); },
+                         30000))
         return {QStringLiteral("neither a confirmation nor an end")};
     if (window->installDialog()->isVisible()) {
         QPushButton *answer = window->installDialog()->findChild<QPushButton *>(
