@@ -5,10 +5,9 @@
 
 #include <Ostmark/config/CLocalConfig.h>
 #include <ZoCefView/ZoCefWebView.h>
+#include <ZoGui/ZoTitleBarDrag.h>
 #include <lumo/DPrintLog.h>
-#include <os/OsWindow.h>
 
-#include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOption>
 #include <QUrl>
@@ -34,8 +33,7 @@ QWebDlg::QWebDlg(QWidget *parent)
     m_pUi->labTitle->setText(windowTitle());
     connect(this, &QWidget::windowTitleChanged, m_pUi->labTitle, &QLabel::setText);
     connect(m_pUi->btnClose, &QPushButton::clicked, this, &QWidget::hide);
-    m_pUi->titleBar->installEventFilter(this);
-    m_pUi->labTitle->installEventFilter(this);
+    new ZoGUI::ZoTitleBarDrag(this, {m_pUi->titleBar, m_pUi->labTitle});
 
     CBrowser *browser = m_pUi->browser;
     browser->SetTrustedOrigins(&QWebDlg::trustedOrigins);
@@ -86,39 +84,6 @@ int QWebDlg::getHideTitleBar() const
 CBrowser *QWebDlg::getWebView() const
 {
     return m_pUi->browser;
-}
-
-bool QWebDlg::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched != m_pUi->titleBar && watched != m_pUi->labTitle)
-        return QWidget::eventFilter(watched, event);
-    switch (event->type()) {
-    case QEvent::MouseButtonPress: {
-        auto *mouse = static_cast<QMouseEvent *>(event);
-        if (mouse->button() != Qt::LeftButton)
-            break;
-        if (os::OsWindow::startSystemMove(this))
-            return true;
-        m_bDragging = true;
-        m_ptDragOffset = mouse->globalPos() - frameGeometry().topLeft();
-        return true;
-    }
-    case QEvent::MouseMove:
-        if (m_bDragging) {
-            move(static_cast<QMouseEvent *>(event)->globalPos() - m_ptDragOffset);
-            return true;
-        }
-        break;
-    case QEvent::MouseButtonRelease:
-        if (m_bDragging) {
-            m_bDragging = false;
-            return true;
-        }
-        break;
-    default:
-        break;
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void QWebDlg::paintEvent(QPaintEvent *)

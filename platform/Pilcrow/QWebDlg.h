@@ -2,7 +2,6 @@
 
 #include "pilcrow_global.h"
 
-#include <QPoint>
 #include <QString>
 #include <QWidget>
 
@@ -44,12 +43,9 @@ signals:
     void sgnGetRequest(CBrowser *browser, const QString &text);
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
     std::unique_ptr<Ui::QWebDlg> m_pUi;
     bool m_bTitleBarHidden = false;
-    bool m_bDragging = false;
-    QPoint m_ptDragOffset;
 };

@@ -1,10 +1,7 @@
 #include "ZoDialog.h"
 
+#include "ZoTitleBarDrag.h"
 #include "ui_ZoDialog.h"
-
-#include <os/OsWindow.h>
-
-#include <QMouseEvent>
 
 namespace ZoGUI {
 
@@ -18,8 +15,7 @@ ZoDialog::ZoDialog(QWidget *parent, int dialogFlags)
     m_ui->labTitle->setText(windowTitle());
     connect(this, &QWidget::windowTitleChanged, m_ui->labTitle, &QLabel::setText);
     connect(m_ui->btnClose, &QPushButton::clicked, this, &QDialog::reject);
-    m_ui->titleBar->installEventFilter(this);
-    m_ui->labTitle->installEventFilter(this);
+    new ZoTitleBarDrag(this, {m_ui->titleBar, m_ui->labTitle});
 }
 
 ZoDialog::~ZoDialog() = default;
@@ -32,41 +28,6 @@ QWidget *ZoDialog::GetCentralWidget() const
 QWidget *ZoDialog::GetTitleBar() const
 {
     return m_ui->titleBar;
-}
-
-bool ZoDialog::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched != m_ui->titleBar && watched != m_ui->labTitle)
-        return QDialog::eventFilter(watched, event);
-    switch (event->type()) {
-    case QEvent::MouseButtonPress: {
-        auto *mouse = static_cast<QMouseEvent *>(event);
-        if (mouse->button() != Qt::LeftButton)
-            break;
-        // The window manager moves the window where it can; elsewhere (offscreen, some X11
-        // setups) we follow the mouse ourselves.
-        if (os::OsWindow::startSystemMove(this))
-            return true;
-        m_dragging = true;
-        m_dragOffset = mouse->globalPos() - frameGeometry().topLeft();
-        return true;
-    }
-    case QEvent::MouseMove:
-        if (m_dragging) {
-            move(static_cast<QMouseEvent *>(event)->globalPos() - m_dragOffset);
-            return true;
-        }
-        break;
-    case QEvent::MouseButtonRelease:
-        if (m_dragging) {
-            m_dragging = false;
-            return true;
-        }
-        break;
-    default:
-        break;
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 } // namespace ZoGUI

@@ -3,7 +3,6 @@
 #include "zogui_global.h"
 
 #include <QDialog>
-#include <QPoint>
 
 #include <memory>
 
@@ -30,13 +29,8 @@ public:
     QWidget *GetCentralWidget() const;
     QWidget *GetTitleBar() const;
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     std::unique_ptr<Ui::ZoDialog> m_ui;
-    bool m_dragging = false;
-    QPoint m_dragOffset; // cursor position relative to the window's top-left while dragging
 };
 
 } // namespace ZoGUI

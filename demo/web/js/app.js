@@ -323,13 +323,15 @@
             .join('').toUpperCase();
     }
 
-    // A module as a tile of the home page: opening it tells the client the module changed.
-    function moduleTile(module) {
-        var tile = document.createElement('button');
-        tile.type = 'button';
-        tile.className = 'tile';
-        tile.title = module.menuPath;
-        tile.setAttribute('data-path', module.menuPath);
+    // A module as a button with its initials, name and text: a tile of the home page
+    // (className "tile") or a row of the navigation page ("module-row"). Opening it tells the
+    // client the module changed.
+    function moduleButton(module, className) {
+        var button = document.createElement('button');
+        button.type = 'button';
+        button.className = className;
+        button.title = module.menuPath;
+        button.setAttribute('data-path', module.menuPath);
         var badge = document.createElement('span');
         badge.className = 'badge';
         badge.textContent = initials(module.menuName);
@@ -338,33 +340,11 @@
         var text = document.createElement('span');
         text.className = 'tile-text';
         text.textContent = module.text || '';
-        tile.appendChild(badge);
-        tile.appendChild(name);
-        tile.appendChild(text);
-        tile.addEventListener('click', function () { openModule(module.menuPath); });
-        return tile;
-    }
-
-    // A module as a row of the navigation page.
-    function moduleRow(module) {
-        var row = document.createElement('button');
-        row.type = 'button';
-        row.className = 'module-row';
-        row.title = module.menuPath;
-        row.setAttribute('data-path', module.menuPath);
-        var badge = document.createElement('span');
-        badge.className = 'badge';
-        badge.textContent = initials(module.menuName);
-        var name = document.createElement('strong');
-        name.textContent = module.menuName;
-        var text = document.createElement('span');
-        text.className = 'tile-text';
-        text.textContent = module.text || '';
-        row.appendChild(badge);
-        row.appendChild(name);
-        row.appendChild(text);
-        row.addEventListener('click', function () { openModule(module.menuPath); });
-        return row;
+        button.appendChild(badge);
+        button.appendChild(name);
+        button.appendChild(text);
+        button.addEventListener('click', function () { openModule(module.menuPath); });
+        return button;
     }
 
     var views = {
@@ -372,7 +352,7 @@
             field(root, 'name').textContent = state.user.name || state.user.userName;
             var tiles = field(root, 'tiles');
             navigationModules().forEach(function (module) {
-                tiles.appendChild(moduleTile(module));
+                tiles.appendChild(moduleButton(module, 'tile'));
             });
             bindActions(root, {
                 tour: function (event) {
@@ -396,7 +376,7 @@
                 var items = document.createElement('div');
                 items.className = 'module-list';
                 members.forEach(function (module) {
-                    items.appendChild(moduleRow(module));
+                    items.appendChild(moduleButton(module, 'module-row'));
                 });
                 section.appendChild(items);
                 groups.appendChild(section);
