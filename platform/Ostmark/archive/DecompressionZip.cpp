@@ -46,6 +46,12 @@ void DecompressionZip::setDecompressPath(const QString &zipFile, const QString &
     m_strFolder = folder;
 }
 
+void DecompressionZip::setMaxUnpackedSize(qint64 bytes)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_iMaxUnpackedSize = bytes;
+}
+
 QString DecompressionZip::zipFile() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -159,6 +165,12 @@ bool DecompressionZip::unpack(const QString &zipFile, const QString &folder, QSt
         return false;
     }
     const QString root = QFileInfo(folder).canonicalFilePath();
+    qint64 limit = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        limit = m_iMaxUnpackedSize;
+    }
+    qint64 unpacked = 0;
 
     int index = 0;
     for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
@@ -217,6 +229,11 @@ bool DecompressionZip::unpack(const QString &zipFile, const QString &folder, QSt
             }
             if (n == 0)
                 break;
+            unpacked += n;
+            if (unpacked > limit) {
+                *error = QStringLiteral("the archive unpacks to more than %1 bytes").arg(limit);
+                return false;
+            }
             if (out.write(buffer.constData(), n) != n) {
                 *error = QStringLiteral("cannot write [%1]: %2").arg(target, out.errorString());
                 return false;

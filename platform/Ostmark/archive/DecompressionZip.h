@@ -13,6 +13,9 @@
 // holds a ".." component, a drive letter or any ":" or "\", or that would land on a path
 // leading out of the folder through a link already there, or that is a symbolic link, is
 // refused as a whole before anything is written. Existing files of the same names are replaced.
+// An archive that unpacks to more than maxUnpackedSize bytes fails when the limit is passed
+// (what it wrote so far stays for the caller to remove): a small archive must not fill the
+// disk.
 //
 // Use: make it (no parent needed), setDecompressPath, connect, start(). Exactly one of the
 // two signals is emitted from the unpacking thread, with the archive and the folder as given;
@@ -26,8 +29,11 @@ public:
     explicit DecompressionZip(QObject *parent = nullptr);
     ~DecompressionZip() override;
 
+    static constexpr qint64 kDefaultMaxUnpackedSize = 2LL * 1024 * 1024 * 1024;
+
     // Call before start().
     void setDecompressPath(const QString &zipFile, const QString &folder);
+    void setMaxUnpackedSize(qint64 bytes);
     QString zipFile() const;
     QString folder() const;
 
@@ -55,4 +61,5 @@ private:
     QString m_strZipFile;
     QString m_strFolder;
     QString m_strError;
+    qint64 m_iMaxUnpackedSize = kDefaultMaxUnpackedSize;
 };

@@ -54,10 +54,12 @@ class tst_DecompressionZip : public QObject
 
     // Runs one unpacking; true for success. The signals come from the unpacking thread and
     // are received here queued, as the plugin updater receives them; both carry the paths.
-    bool unpack(const QString &zip, const QString &dest)
+    bool unpack(const QString &zip, const QString &dest, qint64 maxUnpacked = 0)
     {
         DecompressionZip unzip;
         unzip.setDecompressPath(zip, dest);
+        if (maxUnpacked > 0)
+            unzip.setMaxUnpackedSize(maxUnpacked);
         QList<QStringList> ok;
         QList<QStringList> failed;
         connect(&unzip, &DecompressionZip::sgnDecompressionSuccess, this,
@@ -218,6 +220,39 @@ private slots:
         QVERIFY(!unpack(zip, base.filePath(QStringLiteral("dest"))));
         QVERIFY(!unpack(base.filePath(QStringLiteral("missing.zip")),
                         base.filePath(QStringLiteral("dest"))));
+    }
+
+    // A few kilobytes of archive that unpack to megabytes: beyond the limit the unpacking
+    // stops and fails, however the archive spreads the bytes over its entries.
+    void unpackedSizeIsLimited_data()
+    {
+        QTest::addColumn<int>("entries");
+        QTest::addColumn<bool>("fits");
+        QTest::newRow("one entry of 4 MB") << 1 << false;
+        QTest::newRow("eight entries of 512 KB") << 8 << false;
+        QTest::newRow("within the limit") << 0 << true;
+    }
+
+    void unpackedSizeIsLimited()
+    {
+        QFETCH(int, entries);
+        QFETCH(bool, fits);
+        QTemporaryDir base;
+        const QString zip = base.filePath(QStringLiteral("bomb.zip"));
+        ZipEntries content;
+        for (int i = 0; i < entries; ++i)
+            content << qMakePair(QStringLiteral("zeros%1.bin").arg(i),
+                                 QByteArray(4 * 1024 * 1024 / entries, '\0'));
+        if (!entries)
+            content << qMakePair(QStringLiteral("small.bin"), QByteArray(1024 * 1024, '\0'));
+        QVERIFY(writeZip(zip, content));
+        QVERIFY(QFileInfo(zip).size() < 64 * 1024);
+        const QString dest = base.filePath(QStringLiteral("dest"));
+        QCOMPARE(unpack(zip, dest, 1024 * 1024), fits);
+        qint64 written = 0;
+        for (const QString &file : treeBelow(dest))
+            written += QFileInfo(QDir(dest).filePath(file)).size();
+        QVERIFY(written <= 1024 * 1024);
     }
 
     void aCorruptedEntryFails()
