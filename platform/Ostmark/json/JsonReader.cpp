@@ -435,4 +435,16 @@ QJsonDocument JsonReader::fromJson(const QByteArray &json, Error *error)
     return document;
 }
 
+qint64 JsonReader::wholeNumber(const QJsonValue &value, qint64 fallback)
+{
+    if (!value.isDouble())
+        return fallback;
+    const double number = value.toDouble();
+    // 2^63 is exact as a double; the range is [-2^63, 2^63). NaN fails both comparisons.
+    constexpr double kLimit = 9223372036854775808.0;
+    if (!(number >= -kLimit && number < kLimit))
+        return fallback;
+    return static_cast<qint64>(number);
+}
+
 } // namespace Common

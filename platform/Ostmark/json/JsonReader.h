@@ -4,6 +4,7 @@
 
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <QJsonValue>
 #include <QString>
 
 #include <functional>
@@ -46,6 +47,11 @@ public:
     // given, sees every member of a text that passes, and of the part before an error.
     static bool check(const QByteArray &json, Error *error = nullptr,
                       const MemberVisitor &visitor = MemberVisitor());
+
+    // A number of a received document as a whole number, its fraction cut off; fallback for
+    // any other value and for a number beyond the range of qint64 (a plain cast of such a
+    // double is undefined).
+    static qint64 wholeNumber(const QJsonValue &value, qint64 fallback = 0);
 };
 
 } // namespace Common

@@ -56,7 +56,7 @@ bool P2pServiceFetcher::parseAnswer(const QByteArray &answer, P2pServiceConfig *
         return false;
     config->p2pServer = readServer(p2p);
     config->relayServer = readServer(data.value(QStringLiteral("relayServer")).toObject());
-    config->iExpireTime = qint64(data.value(QStringLiteral("expireTime")).toDouble());
+    config->iExpireTime = Common::JsonReader::wholeNumber(data.value(QStringLiteral("expireTime")));
     config->bValid = !config->p2pServer.strHost.isEmpty();
     return config->bValid;
 }

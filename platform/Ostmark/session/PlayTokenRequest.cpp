@@ -44,28 +44,39 @@ void PlayTokenRequest::onNetworkData(const QByteArray &chunk, const QString &)
     m_answer += chunk;
 }
 
-void PlayTokenRequest::onNetworkFinished(const QString &)
+bool PlayTokenRequest::parseAnswer(const QByteArray &answer, QVector<PlayTokenInfo> *tokens,
+                                   QString *error)
 {
     Common::JsonReader::Error parseError;
-    const QJsonDocument doc = Common::JsonReader::fromJson(m_answer, &parseError);
-    const QJsonValue tokens
+    const QJsonDocument doc = Common::JsonReader::fromJson(answer, &parseError);
+    const QJsonValue list
         = doc.object().value(QStringLiteral("data")).toObject().value(QStringLiteral("tokens"));
-    if (parseError.isError() || !doc.isObject() || !tokens.isArray()) {
-        LUMO_LOG(6, "play token answer not understood: %s [%s]",
-                 qUtf8Printable(parseError.errorString()), m_answer.left(200).constData());
-        PlayToken::instance()->requestEnded(this, m_generation, false, {});
-        deleteLater();
-        return;
+    if (parseError.isError() || !doc.isObject() || !list.isArray()) {
+        *error = parseError.isError() ? parseError.errorString() : QStringLiteral("no token list");
+        return false;
     }
-    QVector<PlayTokenInfo> list;
-    for (const QJsonValue &value : tokens.toArray()) {
+    for (const QJsonValue &value : list.toArray()) {
         const QJsonObject o = value.toObject();
         PlayTokenInfo info;
         info.strDeviceId = o.value(QStringLiteral("deviceId")).toString();
         info.strToken = o.value(QStringLiteral("token")).toString();
-        info.iExpireTime = qint64(o.value(QStringLiteral("expireTime")).toDouble());
+        info.iExpireTime = Common::JsonReader::wholeNumber(o.value(QStringLiteral("expireTime")));
         if (!info.strDeviceId.isEmpty())
-            list.append(info);
+            tokens->append(info);
+    }
+    return true;
+}
+
+void PlayTokenRequest::onNetworkFinished(const QString &)
+{
+    QVector<PlayTokenInfo> list;
+    QString error;
+    if (!parseAnswer(m_answer, &list, &error)) {
+        LUMO_LOG(6, "play token answer not understood: %s [%s]", qUtf8Printable(error),
+                 m_answer.left(200).constData());
+        PlayToken::instance()->requestEnded(this, m_generation, false, {});
+        deleteLater();
+        return;
     }
     PlayToken::instance()->requestEnded(this, m_generation, true, list);
     deleteLater();

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "SessionRecords.h"
 #include <Ostmark/network/NetworkListener.h>
 
 #include <QObject>
+#include <QVector>
 
 namespace Common {
 class Network;
@@ -29,6 +31,11 @@ public:
     void onNetworkFinished(const QString &name) override;
     void onNetworkError(Common::NetworkError error, const QString &text,
                         const QString &name) override;
+
+    // The tokens of the service's answer (entries without a device id left out); false, with
+    // the reason, for an answer that is not a token list.
+    static bool parseAnswer(const QByteArray &answer, QVector<PlayTokenInfo> *tokens,
+                            QString *error);
 
 private:
     quint64 m_generation;

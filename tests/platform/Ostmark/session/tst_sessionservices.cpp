@@ -6,7 +6,9 @@
 #include <Ostmark/network/NetworkHelper.h>
 #include <Ostmark/session/AuthCenter.h>
 #include <Ostmark/session/CDataCheckTool.h>
+#include <Ostmark/session/P2pServiceFetcher.h>
 #include <Ostmark/session/PlayToken.h>
+#include <Ostmark/session/PlayTokenRequest.h>
 #include <Ostmark/session/QRCommon.h>
 #include <Ostmark/session/UIPermission.h>
 
@@ -265,6 +267,39 @@ private slots:
         qr->uninitEnvironment();
         QVERIFY(!qr->isEnvironmentReady());
         QVERIFY(!qr->getP2pServiceConfig().bValid);
+    }
+
+    // An expiry is read as whole seconds since 1970; a number beyond that range, or a value
+    // of another type, reads as 0 rather than as whatever a cast makes of it.
+    void expiryOfAnAnswer_data()
+    {
+        QTest::addColumn<QByteArray>("expireTime");
+        QTest::addColumn<qint64>("expected");
+        QTest::newRow("seconds") << QByteArray("1900000000") << qint64(1900000000);
+        QTest::newRow("fraction cut off") << QByteArray("1900000000.9") << qint64(1900000000);
+        QTest::newRow("beyond the range") << QByteArray("1.7e106") << qint64(0);
+        QTest::newRow("far below the range") << QByteArray("-1e300") << qint64(0);
+        QTest::newRow("a text") << QByteArray("\"1900000000\"") << qint64(0);
+    }
+
+    void expiryOfAnAnswer()
+    {
+        QFETCH(QByteArray, expireTime);
+        QFETCH(qint64, expected);
+        P2pServiceConfig config;
+        QVERIFY(P2pServiceFetcher::parseAnswer(
+            R"({"code":0,"data":{"p2pServer":{"host":"p2p.example"},"expireTime":)" + expireTime
+                + "}}",
+            &config));
+        QCOMPARE(config.iExpireTime, expected);
+        QVector<PlayTokenInfo> tokens;
+        QString error;
+        QVERIFY(PlayTokenRequest::parseAnswer(
+            R"({"code":0,"data":{"tokens":[{"deviceId":"dev-1","expireTime":)" + expireTime
+                + "}]}}",
+            &tokens, &error));
+        QCOMPARE(tokens.size(), 1);
+        QCOMPARE(tokens.first().iExpireTime, expected);
     }
 
     void buttonPermissions()
