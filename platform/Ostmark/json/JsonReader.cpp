@@ -198,7 +198,9 @@ bool Scanner::readKey()
 }
 
 // At an opening quote. The decoded text, when asked for, is what Qt makes of the string:
-// its UTF-16 code units, escapes resolved; keys that decode alike are one key to Qt.
+// its UTF-16 code units, escapes resolved; keys that decode alike are one key to Qt. Qt keeps
+// a string without escapes as UTF-8 and decodes it when asked, dropping a byte-order mark
+// at its start: "\xef\xbb\xbfpassword" is "password" to the client.
 bool Scanner::scanString(QString *decoded)
 {
     ++m_pos;
@@ -218,13 +220,17 @@ bool Scanner::scanString(QString *decoded)
     }
     if (decoded)
         *decoded = QString::fromLatin1(m_text + plainBegin, m_pos - plainBegin);
+    bool escaped = false;
     while (m_pos < m_size) {
         const uchar c = current();
         if (c == '"') {
             ++m_pos;
+            if (decoded && !escaped && decoded->startsWith(QChar(0xfeff)))
+                decoded->remove(0, 1);
             return true;
         }
         if (c == '\\') {
+            escaped = true;
             if (!scanEscape(decoded))
                 return false;
         } else if (c < 0x20) {

@@ -35,6 +35,9 @@ private slots:
                                        << "[{\"token\":\"***\"},[{\"salt\":\"***\"}]]";
         QTest::newRow("escaped key") << "{\"pass\\u0077ord\":\"pw\"}"
                                      << "{\"pass\\u0077ord\":\"***\"}";
+        QTest::newRow("key after a byte-order mark")
+            << QStringLiteral("{\"\uFEFFpassword\":\"pw\"}")
+            << QStringLiteral("{\"\uFEFFpassword\":\"***\"}");
         const QString longSecret(30000, QLatin1Char('s'));
         QTest::newRow("30 000 characters")
             << QStringLiteral("{\"password\":\"%1\",\"userName\":\"bob\"}").arg(longSecret)

@@ -59,6 +59,9 @@ private slots:
         QTest::newRow("pair and four bytes")
             << QByteArray("{\"\\ud83d\\ude00\":1,\"\xf0\x9f\x98\x80\":2}") << 18;
         QTest::newRow("empty key") << QByteArray("{\"\":1,\"\":2}") << 6;
+        // Qt drops a byte-order mark that opens a string without escapes.
+        QTest::newRow("after a byte-order mark")
+            << QByteArray("{\"a\":1,\"\xef\xbb\xbf\x61\":2}") << 7;
         QTest::newRow("after a long value")
             << QByteArray("{\"k\":\"" + QByteArray(100000, 'x') + "\",\"k\":1}") << 100008;
     }
