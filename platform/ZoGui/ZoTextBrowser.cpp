@@ -2,6 +2,7 @@
 
 #include "ZoTextDocument.h"
 
+#include <lumo/DLogExcerpt.h>
 #include <lumo/DPrintLog.h>
 
 #include <QDesktopServices>
@@ -34,7 +35,9 @@ bool ZoTextBrowser::isOpenableLink(const QUrl &url)
 void ZoTextBrowser::onAnchorClicked(const QUrl &url)
 {
     if (!isOpenableLink(url)) {
-        LUMO_LOG(4, "link not opened: %s", qUtf8Printable(url.toDisplayString()));
+        const QByteArray text = url.toDisplayString().toUtf8();
+        LUMO_LOG(4, "link not opened: %s",
+                 lumo::DLogExcerpt(text.constData(), size_t(text.size())).c_str());
         return;
     }
     QDesktopServices::openUrl(url);

@@ -1,4 +1,5 @@
 #include <ZoGui/ZoTextBrowser.h>
+#include <lumo/DPrintLog.h>
 
 #include <QtTest>
 
@@ -78,6 +79,23 @@ private slots:
         if (opened)
             QCOMPARE(m_recorder.opened.first(), QUrl(href));
         QCOMPARE(browser.toPlainText(), shown);
+    }
+
+    // A link that is not opened is logged by its start: the text that carries it decides its
+    // length.
+    void aLongRefusedLinkLeavesAShortRecord()
+    {
+        QTemporaryDir dir;
+        const QString logFile = dir.filePath(QStringLiteral("log/links"));
+        QVERIFY(lumo::DPrintLog::instance()->SetFile(logFile.toLocal8Bit().constData()));
+        ZoTextBrowser browser;
+        const QString href = QStringLiteral("javascript:") + QString(1024 * 1024, QLatin1Char('x'));
+        emit browser.anchorClicked(QUrl(href)); // as a click on such a link in a notice
+        QVERIFY(m_recorder.opened.isEmpty());
+        lumo::DPrintLog::instance()->Flush();
+        QVERIFY(QFileInfo(logFile).size() > 0);
+        QVERIFY2(QFileInfo(logFile).size() < 16 * 1024,
+                 qPrintable(QString::number(QFileInfo(logFile).size())));
     }
 
     // The description of a service is shown without reading what its markup names: an image
