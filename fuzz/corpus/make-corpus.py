@@ -1,0 +1,222 @@
+#!/usr/bin/env python3
+"""Writes the seed corpora of the fuzz harnesses into the folders beside this script: real
+page calls for every method of the web message queue's table, service answers, configuration
+files, notices, and hostile zip archives (names leaving the folder, links, bombs). Run it
+again after changing it; the files it writes are kept in the repository."""
+
+import io
+import json
+import os
+import shutil
+import stat
+import warnings
+import zipfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+# The duplicate entry is meant.
+warnings.filterwarnings('ignore', message='Duplicate name')
+
+
+def write(harness, name, content):
+    folder = os.path.join(HERE, harness)
+    os.makedirs(folder, exist_ok=True)
+    if isinstance(content, str):
+        content = content.encode('utf-8')
+    with open(os.path.join(folder, name), 'wb') as f:
+        f.write(content)
+
+
+def compact(value):
+    return json.dumps(value, ensure_ascii=False, separators=(',', ':'))
+
+
+def call(method, params):
+    return compact({'method': method, 'params': params})
+
+
+ENV = compact({
+    'iotOpen': {'host': 'iot.example', 'port': '8443', 'scheme': 'https'},
+    'qrOpen': {'host': 'qr.example', 'port': '443', 'scheme': 'https'},
+    'sipServer': {'host': 'sip.example', 'port': '5060'},
+    'hvHeartbeatServer': {'scheme': 'https', 'host': 'hb.example', 'port': '443'},
+    'hvServer': {'scheme': 'https', 'host': 'platform.example', 'port': '443'},
+    'hvWeb': 'https://web.example/'})
+
+LOGIN = {
+    'userName': 'shop.admin', 'name': 'Ada Lindqvist', 'userType': '2',
+    'userPhoto': 'https://cdn.example/photo.png', 'accountType': 1,
+    'phone': '+46 70 000 00 00', 'companyId': 4711, 'id': 1234567890123,
+    'token': 'tok-123', 'qrToken': 'qr-456', 'salt': 'pepper',
+    'menuList': [
+        {'menuName': 'Navigation', 'menuPath': '/#/client/navitation', 'menuNavigation': True},
+        {'menuName': 'Wheel patrol', 'menuPath': '/basic/#/client/wheelPatrolConfig',
+         'menuNavigation': False}],
+    'noPossessPcBtnList': ['recordBack_download'],
+    'functionConfig': {'waterMark': 1},
+    'logoName': 'Filiale Nord', 'logoImagePath': '/logo/nord.png'}
+
+PAGE_CALLS = {
+    'webinited': call('WebInited', {}),
+    'getclientinfo': call('GetClientInfo', {}),
+    'notifyloginsucc': call('NotifyLoginSucc', LOGIN),
+    'notifyloginout': call('NotifyLoginOut', {}),
+    'closeapp': call('CloseApp', {}),
+    'minsize': call('MinSize', {}),
+    'openurl': call('OpenUrl', {'url': 'https://www.example/manual'}),
+    'userinfomodify': call('UserInfoModify', {'userName': 'bob', 'token': 'tok-9'}),
+    'notifyswitchmoudle': call('NotifySwitchMoudle', {'menuPath': '/client/firstPagePc'}),
+    'localconfig-read': call('LocalConfig', {'isRead': True}),
+    'localconfig-write': call('LocalConfig', {
+        'isRead': False, 'videoPath': '/rec', 'imgPath': '/pic', 'isOnDev': True,
+        'isOnChn': True, 'isOnRate': False, 'isOnIvs': False, 'recordType': 0,
+        'isOpenBallSwitch': True, 'decodeType': 0, 'talkType': 2, 'streamType': 0}),
+    'savestorename': call('SaveStoreName', {'storeName': 'Filiale Süd 店铺 🏪'}),
+    'exportinspection': call('ExportInspectionImageTogether',
+                             [{'url': 'https://cdn.example/1.jpg'}, {'url': 'x'}]),
+    'loginuserinfo': call('LoginUserInfo', {
+        'userName': 'bob', 'password': 'demo', 'productName': 'Köpmannen',
+        'baseProductType': 3, 'instructionsUrl': '/manual/index.html', 'envInfo': ENV}),
+    'fullscreen': call('FullScreen', {'bFullScreen': True}),
+    'other': call('loadAppPluginsNotify', {'veskId': 'video', 'menuPath': '/basic/#/x'}),
+    'notice': call('showPublicMsgDialog', {'title': 'Maintenance', 'content': '<b>Sunday</b>'}),
+    'repeated-key': '{"method":"LocalConfig","params":{"isRead":false},"params":{"x":1}}',
+    'no-params': '{"method":"GetClientInfo"}',
+    'array': '[1,2]',
+}
+for name, text in PAGE_CALLS.items():
+    write('fuzz_pagecall', name, text)
+    write('fuzz_jsonreader', name, text)
+    write('fuzz_secretmask', name, text)
+
+for name, text in {
+    'unicode-keys': '{"\\u00e9":1,"é2":{"\\ud83d\\ude00":[true,false,null,-0.5e+3]}}',
+    'alias-keys': '{"a":1,"\\u0061":2}',
+    'deep': '[' * 40 + ']' * 40,
+    'numbers': '[0,-0,1e400,123456789012345678901234567890,1.5E-7]',
+}.items():
+    write('fuzz_jsonreader', name, text)
+write('fuzz_secretmask', 'nested-secrets',
+      compact({'a': {'password': 'p', 'list': [{'token': 't'}]}, 'salt': {'token': 'x'}}))
+
+# Relay steps: hellos with and without the key, ports, calls, the channel coming up.
+KEY = 'fuzz-key'
+HELLO = 'ZoCefRenderer.Relay'
+RELAY = {
+    'honest': [['hello', [HELLO, KEY], 'https://frame.example', 1],
+               ['port', 0, ['r', '{"method":"x","params":{}}']],
+               ['port', 0, ['m', 'method', 'param']], ['port', 0, ['f', True]], ['ready']],
+    'forged': [['hello', HELLO, 'https://evil.example', 1],
+               ['hello', [HELLO, 'guess'], 'https://evil.example', 1],
+               ['port', 0, ['m', 5, {}]], ['port', 0, None]],
+    'before-ready': [['call', '{"method":"a","params":{}}'],
+                     ['main', '["m","p"]'], ['hello', [HELLO, KEY], 'null', 1],
+                     ['port', 0, ['r', 'x']], ['ready'], ['call', 'after']],
+    'shapes': [['hello', [HELLO, KEY], 'https://frame.example', 1], ['ready'],
+               ['port', 0, ['r']], ['port', 0, ['r', 1]], ['port', 0, ['m', 'a']],
+               ['port', 0, ['f', 'yes']], ['port', 0, {'0': 'r', '1': 'x', 'length': 2}],
+               ['port', 0, ['r', 'x', 'extra']]],
+}
+for name, steps in RELAY.items():
+    write('fuzz_bridgerelay', name, compact(steps))
+
+VERSION = {
+    'current': {'code': 0, 'msg': 'success', 'data': {
+        'version': 'V1.000.0000001.12.R', 'filesize': '1048576',
+        'url': 'https://updates.example/Korvel.zip', 'leastVersion': 'V1.000.0000001.3.R',
+        'desc': 'Faster start-up.'}},
+    'number-size': {'code': 0, 'data': {'version': 'V1.000.0000002.0.R', 'filesize': 1048576}},
+    'no-data': {'code': 0},
+}
+for name, answer in VERSION.items():
+    write('fuzz_versionanswer', name, compact(answer))
+write('fuzz_versionanswer', 'not-an-object', '["V1.000.0000001.3.R"]')
+
+SERVER = {'host': '127.0.0.1', 'port': '18080', 'scheme': 'http'}
+SESSION = {
+    'p2p': {'code': 0, 'msg': 'success', 'data': {
+        'p2pServer': SERVER, 'relayServer': dict(SERVER, port=18081), 'expireTime': 1767225600}},
+    'p2p-number-port': {'code': 0, 'data': {'p2pServer': {'host': 'p2p.example', 'port': 443}}},
+    'tokens': {'code': 0, 'msg': 'success', 'data': {'tokens': [
+        {'deviceId': 'DEMO-NVR-0001', 'token': '9f86d081884c7d65', 'expireTime': 1767225600},
+        {'deviceId': '', 'token': 'x'}, {'token': 'no device'}, 'not an object']}},
+}
+for name, answer in SESSION.items():
+    write('fuzz_sessionanswer', name, compact(answer))
+
+ROOT = os.path.dirname(os.path.dirname(HERE))
+os.makedirs(os.path.join(HERE, 'fuzz_configini'), exist_ok=True)
+for name in ('Localcfg.ini', 'ClientInfo.ini'):
+    shutil.copy(os.path.join(ROOT, 'platform', 'Ostmark', 'defaults', name),
+                os.path.join(HERE, 'fuzz_configini', name))
+write('fuzz_configini', 'user-store.ini', '\n'.join([
+    '[General]', 'streamType=1', 'talkType=0',
+    '[RecordConfig]', 'Path=/home/user/records', 'Source=1',
+    '[LogoInfo]', 'ImagePath=/logo.png', 'Name="Filiale \\"Nord\\""',
+    '[Web]', 'TrustedOrigins=https://a.example, http://b.example:81',
+    '[OpenGL]', 'use=15', '[Video]', 'InstantReplayTime=-1']) + '\n')
+write('fuzz_configini', 'odd-syntax.ini',
+      '[Type\nProgram=@Variant(\\0\\0\\0\\x7f\\0\\0\\0\\x12)\n[%U4E2D]\nkey\\with\\slashes=1\n'
+      '[Web]\nLoginUrl=@ByteArray(abc)\nTrustedOrigins="unterminated\n')
+
+NOTICES = {
+    'plain': {'title': 'Maintenance', 'content': 'Tonight from 22:00.'},
+    'markup': {'title': '<b>Maintenance</b>', 'content':
+               '<p>Tonight <b>bold</b> <i>italic</i> <a href="https://x.example">link</a></p>'
+               '<ul><li>one</li></ul><table border="1"><tr><td>cell</td></tr></table>'},
+    'resources': {'title': '<img src="/dev/zero">Title', 'content':
+                  '<html><head><link rel="stylesheet" href="/etc/passwd"></head><body>'
+                  '<img src="/dev/zero"><img src="file:///etc/hostname" width="99999" '
+                  'height="99999"><table background="/dev/zero"><tr><td>x</td></tr></table>'
+                  '<p style="background-image: url(/dev/zero)">y</p></body></html>'},
+}
+for name, notice in NOTICES.items():
+    write('fuzz_noticedialog', name, compact(notice))
+
+STORE = {'code': 0, 'msg': 'success', 'data': {'microApplicationList': [
+    {'name': 'Alboro', 'pcPackageFileName': 'http://127.0.0.1:18080/download/Alboro.zip',
+     'lowestVersion': '1.0.0', 'version': '1.2.0', 'forceUpdate': 1},
+    {'name': 'Birkel', 'pcPackageFileName': 'http://127.0.0.1:18080/download/Birkel.zip',
+     'version': '2.0.0', 'forceUpdate': '1'}]}}
+write('fuzz_pluginstore', 'answer', compact(STORE))
+write('fuzz_pluginstore', 'empty', compact({'code': 0, 'data': {}}))
+write('fuzz_plugincatalogue', 'catalogue',
+      json.dumps({'plugins': [{'name': 'Alboro', 'version': '1.2.0'},
+                              {'name': 'Birkel', 'version': '2.0.0'}]}, indent=4))
+write('fuzz_plugincatalogue', 'wrong-types', compact({'plugins': [{'name': 7}, 'x']}))
+
+for name in ['Alboro.dll', 'a/b/c.txt', './x', 'dir/', '../evil', 'a/../../evil', '/etc/x',
+             'C:/x', 'c:\\x', 'a\\..\\x', 'a/./b', 'a//b', 'x\x00y', '..', '.../x', 'a/..',
+             'ÄÖ/中文.txt', 'file:stream']:
+    safe = ''.join(c if c.isalnum() else '_' for c in name) or 'empty'
+    write('fuzz_zipentry', safe, name)
+
+
+def archive(name, entries):
+    """entries: (name, data, unix mode or None)"""
+    buffer = io.BytesIO()
+    with zipfile.ZipFile(buffer, 'w', zipfile.ZIP_DEFLATED) as z:
+        for entry_name, data, mode in entries:
+            info = zipfile.ZipInfo(entry_name)
+            info.compress_type = zipfile.ZIP_DEFLATED
+            if mode is not None:
+                info.external_attr = mode << 16
+            z.writestr(info, data)
+    write('fuzz_zipunpack', name, buffer.getvalue())
+
+
+archive('plain', [('Alboro.dll', b'library', None), ('res/', b'', None),
+                  ('res/icon.png', b'png', None)])
+archive('dot-dot', [('../outside.txt', b'x', None)])
+archive('deep-dot-dot', [('a/b/../../../outside.txt', b'x', None)])
+archive('absolute', [('/tmp/korvel-fuzz-absolute', b'x', None)])
+archive('backslash', [('..\\outside.txt', b'x', None)])
+archive('drive', [('C:/outside.txt', b'x', None)])
+archive('symlink-out', [('link', '../other', stat.S_IFLNK | 0o777),
+                        ('link/escaped.txt', b'x', None)])
+archive('symlink-abs', [('etc', '/etc', stat.S_IFLNK | 0o777), ('etc/passwd', b'x', None)])
+archive('file-then-dir', [('a', b'file', None), ('a/b', b'x', None)])
+archive('dir-then-file', [('a/', b'', None), ('a', b'file', None)])
+archive('duplicate', [('same.txt', b'one', None), ('same.txt', b'two', None)])
+archive('bomb', [('zeros.bin', b'\0' * (4 * 1024 * 1024), None)])
+archive('many', [('f%04d' % i, b'', None) for i in range(300)])
+write('fuzz_zipunpack', 'not-a-zip', b'PK\x03\x04 but then nothing')
