@@ -132,6 +132,9 @@ private slots:
         QTest::newRow("version a number")
             << QByteArray(R"({"plugins": [{"name": "Alboro", "version": 1.0}]})")
             << "Json format error[";
+        QTest::newRow("a repeated key")
+            << QByteArray(R"({"plugins": [], "plugins": [{"name": "Alboro", "version": "1.0"}]})")
+            << "Json error[repeated key]";
         QTest::newRow("name a number")
             << QByteArray(R"({"plugins": [{"name": 7, "version": "1.0"}]})")
             << "Json format error[";

@@ -5,6 +5,7 @@
 #include <PluginManagement/PluginLoader.h>
 #include <PluginManagement/PluginUpdater.h>
 
+#include <Ostmark/network/Network.h>
 #include <Web/CWebBaseMsg.h>
 #include <support/DemoServiceProcess.h>
 #include <support/HttpTestServer.h>
@@ -18,6 +19,7 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QWidget>
 #include <install/InstallManifest.h>
@@ -372,6 +374,9 @@ private slots:
         QTest::newRow("a name that leaves the download folder") << QByteArray(
             R"({"data": {"microApplicationList": [{"name": "../../Corrin", "version": "2", "pcPackageFileName": "%1"}]}})")
                                                                 << false << 0 << QString();
+        QTest::newRow("a repeated key") << QByteArray(
+            R"({"data": {"microApplicationList": []}, "data": {"microApplicationList": [{"name": "Corrin", "version": "2", "pcPackageFileName": "%1"}]}})")
+                                        << false << 0 << QString();
         QTest::newRow("a download address that is no web address") << QByteArray(
             "{\"data\": {\"microApplicationList\": [{\"name\": \"Corrin\", "
             "\"version\": \"2\", \"pcPackageFileName\": \"file:\\/\\/\\/etc\\/passwd\"}]}}")
@@ -417,6 +422,43 @@ private slots:
         QCOMPARE(records, recorded.isEmpty() ? QStringList() : QStringList {recorded});
         QVERIFY(folder.downloadLeftovers().isEmpty());
         QVERIFY(!QFile::exists(QDir(folder.path()).filePath(QStringLiteral("../Corrin.zip"))));
+    }
+
+    // Packages have a size limit of their own: one larger than the limit of JSON answers
+    // downloads and installs.
+    void aPackageBeyondTheAnswerLimitInstalls()
+    {
+        QByteArray data(int(Common::Network::kDefaultMaxAnswerSize) + 1024 * 1024, '\0');
+        QRandomGenerator(14).fillRange(reinterpret_cast<quint32 *>(data.data()),
+                                       data.size() / int(sizeof(quint32)));
+        const std::string zip = zipOf({{QStringLiteral("libCorrin.so"), "library"},
+                                       {QStringLiteral("Corrin.dat"), data}})
+                                    .toStdString();
+        QVERIFY(qint64(zip.size()) > Common::Network::kDefaultMaxAnswerSize);
+        HttpTestServer store;
+        store.server().Get("/package.zip", [&](const httplib::Request &, httplib::Response &r) {
+            r.set_content(zip, "application/zip");
+        });
+        QVERIFY(store.start());
+        const std::string answer
+            = QStringLiteral(R"({"data": {"microApplicationList": [{"name": "Corrin", )"
+                             R"("version": "2", "pcPackageFileName": "%1"}]}})")
+                  .arg(store.url("/package.zip"))
+                  .toStdString();
+        store.server().Post("/store", [answer](const httplib::Request &, httplib::Response &r) {
+            r.set_content(answer, "application/json");
+        });
+
+        PluginFolder folder;
+        folder.write(QStringLiteral("Localcfg.ini"),
+                     "[Web]\nAppStoreUrl=" + store.url("/store").toUtf8() + "\n");
+        PluginUpdater updater;
+        QSignalSpy done(&updater, &PluginUpdater::sgnPluginUpdateSuccess);
+        QSignalSpy failed(&updater, &PluginUpdater::sgnPluginUpdateFailed);
+        updater.requestUpdate(QStringLiteral("intercom"));
+        QTRY_COMPARE_WITH_TIMEOUT(done.count() + failed.count(), 1, 20000);
+        QCOMPARE(done.count(), 1);
+        QCOMPARE(folder.read(QStringLiteral("Corrin.dat")), data);
     }
 };
 
