@@ -79,41 +79,49 @@ void CMsgWebDlgManager::sendToDialog(const QString &method, const QJsonObject *p
     m_pWebDlg->responsetToWeb(text);
 }
 
+bool CMsgWebDlgManager::readOpenedMessage(const QString &text, int *type, QString *id)
+{
+    // The message centre's calls are a few hundred characters: a long text is not read.
+    if (text.size() > kMaxCallChars) {
+        LUMO_LOG(6, "Json error[call of %d characters refused]", int(text.size()));
+        return false;
+    }
+    Common::JsonReader::Error error;
+    const QJsonDocument doc = Common::JsonReader::fromJson(text.toUtf8(), &error);
+    if (error.isError()) {
+        LUMO_LOG(6, "Json error[%s]", qUtf8Printable(error.errorString()));
+        return false;
+    }
+    if (!doc.isObject()) {
+        LUMO_LOG(6, "Json format error[%s]", qUtf8Printable(Web::SecretMask::forLog(text)));
+        return false;
+    }
+    QJsonObject call = doc.object();
+    for (const char *key : {"method", "id", "async", "params"}) {
+        if (!call.contains(QLatin1String(key))) {
+            LUMO_LOG(6, "Json context error[%s]", qUtf8Printable(Web::SecretMask::forLog(text)));
+            return false;
+        }
+    }
+    const QString method = call.take(QStringLiteral("method")).toString();
+    const QJsonObject params = call.take(QStringLiteral("params")).toObject();
+    if (method != QLatin1String("MessageToClient"))
+        return false;
+    *type = params.value(QStringLiteral("type")).toInt();
+    *id = params.value(QStringLiteral("id")).toString();
+    return true;
+}
+
 void CMsgWebDlgManager::onRPCCall(CBrowser *browser, QString strParam)
 {
     Q_UNUSED(browser)
     LUMO_ASSERT(thread() == QThread::currentThread(), return );
     if (!m_pWebDlg)
         return;
-    // The message centre's calls are a few hundred characters: a long text is not read.
-    if (strParam.size() > kMaxCallChars) {
-        LUMO_LOG(6, "Json error[call of %d characters refused]", int(strParam.size()));
+    int type = 0;
+    QString id;
+    if (!readOpenedMessage(strParam, &type, &id))
         return;
-    }
-    Common::JsonReader::Error error;
-    const QJsonDocument doc = Common::JsonReader::fromJson(strParam.toUtf8(), &error);
-    if (error.isError()) {
-        LUMO_LOG(6, "Json error[%s]", qUtf8Printable(error.errorString()));
-        return;
-    }
-    if (!doc.isObject()) {
-        LUMO_LOG(6, "Json format error[%s]", qUtf8Printable(Web::SecretMask::forLog(strParam)));
-        return;
-    }
-    QJsonObject call = doc.object();
-    for (const char *key : {"method", "id", "async", "params"}) {
-        if (!call.contains(QLatin1String(key))) {
-            LUMO_LOG(6, "Json context error[%s]",
-                     qUtf8Printable(Web::SecretMask::forLog(strParam)));
-            return;
-        }
-    }
-    const QString method = call.take(QStringLiteral("method")).toString();
-    const QJsonObject params = call.take(QStringLiteral("params")).toObject();
-    if (method != QLatin1String("MessageToClient"))
-        return;
-    const int type = params.value(QStringLiteral("type")).toInt();
-    const QString id = params.value(QStringLiteral("id")).toString();
     LUMO_LOG(4, "message %s of type %d opened in the message centre",
              qUtf8Printable(Web::SecretMask::excerpt(id)), type);
     // Hidden without sgnMsgDlgHide: the message mark goes through alarmMsgSendToWeb.

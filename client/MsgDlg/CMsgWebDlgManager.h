@@ -43,6 +43,11 @@ public:
     // Tells the dialog page that the user logged out ("ReplyLoginOutSuccess").
     void replyLoginOut();
 
+    // Reads a call of the dialog page: true for "MessageToClient", with the type and id of
+    // the message the user opened. A text that is not a call is refused with a log line;
+    // other methods are ignored.
+    static bool readOpenedMessage(const QString &text, int *type, QString *id);
+
 signals:
     // false: the user opened a message, so the message mark goes.
     void alarmMsgSendToWeb(bool bNewMessage);

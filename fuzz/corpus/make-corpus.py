@@ -172,6 +172,16 @@ NOTICES = {
 for name, notice in NOTICES.items():
     write('fuzz_noticedialog', name, compact(notice))
 
+# Calls of the message centre's dialog page, in its envelope.
+DIALOG = {
+    'opened': {'method': 'MessageToClient', 'id': 7, 'async': False,
+               'params': {'type': 3, 'id': 'm1'}},
+    'other-method': {'method': 'CloseDialog', 'id': 8, 'async': False, 'params': {}},
+    'no-async': {'method': 'MessageToClient', 'id': 4, 'params': {'type': 3, 'id': 'm1'}},
+}
+for name, call_ in DIALOG.items():
+    write('fuzz_dialogcall', name, compact(call_))
+
 STORE = {'code': 0, 'msg': 'success', 'data': {'microApplicationList': [
     {'name': 'Alboro', 'pcPackageFileName': 'http://127.0.0.1:18080/download/Alboro.zip',
      'lowestVersion': '1.0.0', 'version': '1.2.0', 'forceUpdate': 1},
