@@ -211,7 +211,8 @@ def archive(name, entries):
             if mode is not None:
                 info.external_attr = mode << 16
             z.writestr(info, data)
-    write('fuzz_zipunpack', name, buffer.getvalue())
+    for harness in ('fuzz_zipunpack', 'fuzz_updateunpack'):
+        write(harness, name, buffer.getvalue())
 
 
 archive('plain', [('Alboro.dll', b'library', None), ('res/', b'', None),
@@ -229,4 +230,21 @@ archive('dir-then-file', [('a/', b'', None), ('a', b'file', None)])
 archive('duplicate', [('same.txt', b'one', None), ('same.txt', b'two', None)])
 archive('bomb', [('zeros.bin', b'\0' * (4 * 1024 * 1024), None)])
 archive('many', [('f%04d' % i, b'', None) for i in range(300)])
-write('fuzz_zipunpack', 'not-a-zip', b'PK\x03\x04 but then nothing')
+for harness in ('fuzz_zipunpack', 'fuzz_updateunpack'):
+    write(harness, 'not-a-zip', b'PK\x03\x04 but then nothing')
+
+# The updater's command line, one argument per line: address, size, forced, client version,
+# description, client process id, render process name, confirmation text, SHA-256.
+DIGEST = '9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08'
+UPDATE = {
+    'zip': ['https://updates.example/KorvelSetup_V1.2.zip', '1048576', 'false',
+            'V1.000.0000001.3.R', 'Faster start-up.', '4242', 'ZoCefRender', 'Install now?',
+            DIGEST],
+    'installer': ['http://127.0.0.1:18080/download/KorvelSetup.run?v=2', '2048', 'true',
+                  'V1.000.0000001.3.R', '', '1', 'ZoCefRender', ''],
+    'escaped-name': ['https://updates.example/a/..%2F..%2Fevil.zip', '10', 'false', '', '',
+                     '1', '', '', 'XYZ'],
+    'local-file': ['file:///etc/passwd', '10', 'false', '', '', '1', '', ''],
+}
+for name, arguments in UPDATE.items():
+    write('fuzz_updatepackage', name, '\n'.join(arguments))

@@ -1,0 +1,57 @@
+// The updater's unpacking of a downloaded package: whatever its entries say, nothing is
+// written outside the package's folder, nothing there becomes a link, and the unpacker ends
+// with one of its signals.
+#include "FuzzEnvironment.h"
+
+#include <Update/CCompressClient.h>
+
+#include <QDirIterator>
+#include <QFileInfo>
+
+namespace {
+
+// Counts everything below folder; stops the harness at a link.
+int entriesBelow(const QString &folder)
+{
+    int count = 0;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info(it.next());
+        FUZZ_CHECK(!info.isSymLink(), "a link in the package folder: %s",
+                   qUtf8Printable(info.filePath()));
+        ++count;
+    }
+    return count;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    FuzzEnvironment &environment = FuzzEnvironment::instance();
+    // The package's folder and a sibling that must stay empty, as the work folder has them.
+    const QString base = environment.scratchFolder() + QStringLiteral("/ClientInstall");
+    QDir(base).removeRecursively();
+    const QString folder = base + QStringLiteral("/package");
+    const QString sibling = base + QStringLiteral("/other");
+    QDir().mkpath(sibling);
+    const QString archive = environment.writeScratch(
+        QStringLiteral("package.zip"), QByteArray(reinterpret_cast<const char *>(data), int(size)));
+
+    Update::CCompressClient unzip;
+    int ended = 0;
+    QObject::connect(&unzip, &Update::CCompressClient::SignalFinishCompress, [&] { ++ended; });
+    QObject::connect(&unzip, &Update::CCompressClient::SignalCompressFailed, [&] { ++ended; });
+    unzip.SetPaths(archive, folder);
+    unzip.start();
+    unzip.wait();
+    FUZZ_CHECK(ended == 1, "%d signals", ended);
+
+    const int everything = entriesBelow(base);
+    const int inside = QFileInfo::exists(folder) ? entriesBelow(folder) + 1 : 0;
+    // base holds the sibling and the package's folder with what it holds.
+    FUZZ_CHECK(everything == 1 + inside, "written outside the package folder: %d of %d",
+               everything - 1 - inside, everything);
+    return 0;
+}
