@@ -71,7 +71,8 @@ void P2pServiceFetcher::onNetworkFinished(const QString &)
     P2pServiceConfig config;
     const bool ok = parseAnswer(m_answer, &config);
     if (!ok)
-        LUMO_LOG(6, "P2P configuration answer not understood [%s]", m_answer.left(200).constData());
+        // By its size only: an answer that is not understood may still carry keys or tokens.
+        LUMO_LOG(6, "P2P configuration answer of %d bytes not understood", int(m_answer.size()));
     QRCommon::instance()->fetchEnded(m_generation, ok, config);
 }
 

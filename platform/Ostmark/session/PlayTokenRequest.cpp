@@ -72,8 +72,9 @@ void PlayTokenRequest::onNetworkFinished(const QString &)
     QVector<PlayTokenInfo> list;
     QString error;
     if (!parseAnswer(m_answer, &list, &error)) {
-        LUMO_LOG(6, "play token answer not understood: %s [%s]", qUtf8Printable(error),
-                 m_answer.left(200).constData());
+        // By its size only: an answer that is not understood may still carry tokens.
+        LUMO_LOG(6, "play token answer of %d bytes not understood: %s", int(m_answer.size()),
+                 qUtf8Printable(error));
         PlayToken::instance()->requestEnded(this, m_generation, false, {});
         deleteLater();
         return;

@@ -11,6 +11,7 @@
 #include <Ostmark/session/PlayTokenRequest.h>
 #include <Ostmark/session/QRCommon.h>
 #include <Ostmark/session/UIPermission.h>
+#include <lumo/DPrintLog.h>
 
 #include <QtTest>
 
@@ -53,6 +54,7 @@ class tst_SessionServices : public QObject
     std::atomic<int> m_p2pRequests {0};
     std::mutex m_mutex;
     std::string m_lastBody;
+    std::string m_brokenTokenAnswer; // served in place of the token list when set
     std::string m_lastAuthorization;
     // QRCommon's results as the GUI thread receives them, and where they arrived.
     QList<bool> m_results;
@@ -97,6 +99,10 @@ private slots:
             ++m_tokenRequests;
             if (!admit(req, res))
                 return;
+            if (!m_brokenTokenAnswer.empty()) {
+                res.set_content(m_brokenTokenAnswer, "application/json");
+                return;
+            }
             res.set_content(R"({"code":0,"msg":"success","data":{"tokens":[
                 {"deviceId":"dev-1","token":"pt-1","expireTime":1900000000},
                 {"deviceId":"dev-2","token":"pt-2","expireTime":1900000001}]}})",
@@ -177,6 +183,23 @@ private slots:
         QTRY_COMPARE(m_global.count(), 1);
         QCOMPARE(m_global.events().first().error.iHttpStatusCode, 401);
         QCOMPARE(m_global.events().first().name, QString::fromLatin1(PlayToken::RequestName));
+    }
+
+    // An answer that cannot be read is logged by its size: it may still carry tokens.
+    void anUnreadableAnswerKeepsItsTokensOutOfTheLog()
+    {
+        QTemporaryDir dir;
+        const QString logFile = dir.filePath(QStringLiteral("log/session"));
+        QVERIFY(lumo::DPrintLog::instance()->SetFile(logFile.toLocal8Bit().constData()));
+        m_brokenTokenAnswer = R"({"code":0,"data":{"tokens":[{"deviceId":"dev-1","token":"pt-secret-1")";
+        QVERIFY(runWorker());
+        m_brokenTokenAnswer.clear();
+        lumo::DPrintLog::instance()->Flush();
+        QFile file(logFile);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray log = file.readAll();
+        QVERIFY2(log.contains("play token answer of"), log.constData());
+        QVERIFY2(!log.contains("pt-secret-1"), log.constData());
     }
 
     void withoutALoginNothingIsAsked()
