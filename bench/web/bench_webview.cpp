@@ -1,26 +1,46 @@
 // Page-to-client-to-page round trips through CWebViewBase ("GetClientInfo" answered with
-// "ReplyClientInfo": page call check, web message queue, notify bus, page) against a bare
-// QWebChannel echo, measured in the same run and timed inside the pages. A third side shows
-// the floor of any reply made on a worker thread: the web-view library's bridge with a bare
-// DMessageQueue hop and a fixed reply. Needs a display; as root also
-// QTWEBENGINE_DISABLE_SANDBOX=1:
+// "ReplyClientInfo": page call check, web message queue, notify bus, page), timed inside the
+// pages, against baselines measured in the same run:
+//   - a bare QWebChannel echo: a QObject on a channel in the page's own world, whose return
+//     value is the reply (the transport's floor);
+//   - a GUI-thread shell: the smallest QtWebEngine shell that does the client's job, with the
+//     channel in the isolated world, each call written to a property of the channel object,
+//     the reply built on the GUI thread and delivered by runJavaScript;
+//   - the web-view library's bridge with the reply built at once on the GUI thread (what the
+//     bridge costs by itself), and with a bare DMessageQueue hop (the floor of any reply made
+//     on a worker thread).
+// The round trips of CWebViewBase and of the shell are also cut into stages: the page times
+// the whole round trip with its own clock (performance.now()), the client times each step
+// from the bridge receiving the call to the reply handed to the browser with its clock
+// (lumo::DProbe points, steady clock), and the rest of each round trip is the two legs
+// between page and client, both ways together. (The page's wall clock, timeOrigin + now(),
+// drifts against the system's by up to hundreds of microseconds within a run here, too much
+// to split those two legs.)
+// Then: calls from a sub-frame of the view's page (relayed through the top frame), and
+// 100 000 calls fired at once, each answered with its own number (none lost, order kept),
+// with the memory the client process holds before and after.
+//
+// Needs a display; as root also QTWEBENGINE_DISABLE_SANDBOX=1:
 //   QTWEBENGINE_DISABLE_SANDBOX=1 QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu
 //       tests/run-under-xvfb.sh build/bench/bench_webview
 #include "ChannelScript.h"
 #include <support/BenchStats.h>
 #include <support/EventLoopWait.h>
 
+#include <Web/CWebBaseMsg.h>
 #include <Web/CWebViewBase.h>
+#include <Web/IWebListener.h>
 #include <Web/QCefView.h>
 
 #include <Ostmark/config/CStorePaths.h>
 #include <ZoCefView/ZoCefContext.h>
+#include <ZoCefView/ZoCefPageScripts.h>
 #include <ZoCefView/ZoCefWebView.h>
 #include <lumo/DMessage.h>
 #include <lumo/DMessageQueue.h>
+#include <lumo/DProbe.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -28,7 +48,6 @@
 #include <QSettings>
 #include <QSysInfo>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QWebChannel>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
@@ -36,7 +55,9 @@
 #include <QWebEngineView>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -44,79 +65,277 @@
 namespace {
 
 const int kBlocks = 10; // round trips run in alternating blocks, so that load on the
-const int kBlockSize = 100; // machine falls on both sides alike
+const int kBlockSize = 100; // machine falls on all sides alike
 const int kBursts = 3;
 const int kBurst = 2000;
+const int kFrameBlocks = 3;
+const int kMany = 100000;
 
-// The view's page. roundTrips(n): n sequential "GetClientInfo" calls, each sent when the
-// previous reply has arrived, timed one by one. burst(n): n calls at once; the replies must
+// The page of the shell and of the library views, with a sub-frame of the same origin that
+// sends calls when the top page asks it to. roundTrips(n, fromFrame): n sequential
+// "GetClientInfo" calls, each sent when the previous reply has arrived; the send and arrival
+// times go to sent[] and received[]. burst(n, fromFrame): n calls at once; the replies must
 // all arrive, with consecutive notification ids (the order the calls were answered in).
+// numbered(n): n "Echo" calls at once, numbered; each must come back with its number, in
+// order. Each run ends by setting the title, which the benchmark waits for.
 const char kViewPage[] = R"(<!DOCTYPE html><html><body><script>
 var call = JSON.stringify({method: 'GetClientInfo', params: {}});
 var onReply = null;
 ClientObject.RPCNotify.connect(function (text) { if (onReply) onReply(text); });
-window.state = '';
-window.times = [];
-window.roundTrips = function (count) {
-    times = []; state = '';
-    var started = 0;
-    onReply = function (text) {
-        times.push(performance.now() - started);
-        if (text.indexOf('"ReplyClientInfo"') < 0) state = 'wrong reply';
-        if (times.length < count) { started = performance.now(); ClientObject.RPCCall(call); }
-        else if (!state) state = 'rt';
-    };
-    started = performance.now();
-    ClientObject.RPCCall(call);
+var clock = function () { return performance.timeOrigin + performance.now(); };
+var runs = 0;
+var finish = function (state) { window.state = state; document.title = state + ' ' + ++runs; };
+var sender = function (fromFrame) {
+    return fromFrame ? function () { frames[0].send(call); }
+                     : function () { ClientObject.RPCCall(call); };
 };
-window.burst = function (count) {
-    state = '';
+window.state = '';
+window.sent = [];
+window.received = [];
+window.elapsed = 0;
+window.roundTrips = function (count, fromFrame) {
+    var send = sender(fromFrame);
+    sent = []; received = [];
+    var wrong = false;
+    onReply = function (text) {
+        received.push(clock());
+        if (text.indexOf('"ReplyClientInfo"') < 0) wrong = true;
+        if (received.length < count) { sent.push(clock()); send(); }
+        else finish(wrong ? 'wrong reply' : 'rt');
+    };
+    sent.push(clock());
+    send();
+};
+window.burst = function (count, fromFrame) {
+    var send = sender(fromFrame);
     var got = 0, inOrder = true, lastId = null, started = performance.now();
     onReply = function (text) {
         var id = JSON.parse(text).id;
         if (lastId !== null && id !== lastId + 1) inOrder = false;
         lastId = id;
-        if (++got === count) { times = [performance.now() - started]; state = 'done ' + inOrder; }
+        if (++got === count) { elapsed = performance.now() - started; finish('done ' + inOrder); }
     };
-    for (var i = 0; i < count; ++i) ClientObject.RPCCall(call);
+    for (var i = 0; i < count; ++i) send();
 };
-</script></body></html>)";
+window.numbered = function (count) {
+    var got = 0, inOrder = true, started = performance.now();
+    onReply = function (text) {
+        if (JSON.parse(text).n !== got) inOrder = false;
+        if (++got === count) { elapsed = performance.now() - started; finish('done ' + inOrder); }
+    };
+    for (var i = 0; i < count; ++i)
+        ClientObject.RPCCall(JSON.stringify({method: 'Echo', params: {n: i}}));
+};
+// The smallest step of the page clock, in milliseconds.
+window.clockStep = function () {
+    var step = Infinity;
+    for (var i = 0; i < 20000; ++i) {
+        var a = performance.now(), b = performance.now();
+        while (b === a) b = performance.now();
+        if (b - a < step) step = b - a;
+    }
+    return step;
+};
+</script>
+<iframe srcdoc="<script>window.send = function (text) { ClientObject.RPCCall(text); };</script>">
+</iframe></body></html>)";
 
-// The reference: a QObject on a QWebChannel in the main world, answering each call.
+// The reference echo: a QObject on a QWebChannel in the main world, answering each call.
 const char kEchoPage[] = R"(<!DOCTYPE html><html><body><script>
 var call = JSON.stringify({method: 'GetClientInfo', params: {}});
+var clock = function () { return performance.timeOrigin + performance.now(); };
+var runs = 0;
+var finish = function (state) { window.state = state; document.title = state + ' ' + ++runs; };
 window.state = '';
-window.times = [];
+window.sent = [];
+window.received = [];
+window.elapsed = 0;
 new QWebChannel(qt.webChannelTransport, function (channel) {
     var echo = channel.objects.echo;
     window.roundTrips = function (count) {
-        times = []; state = '';
-        var started = 0;
+        sent = []; received = [];
         var next = function () {
-            started = performance.now();
+            sent.push(clock());
             echo.echo(call, function () {
-                times.push(performance.now() - started);
-                if (times.length < count) next(); else state = 'rt';
+                received.push(clock());
+                if (received.length < count) next(); else finish('rt');
             });
         };
         next();
     };
     window.burst = function (count) {
-        state = '';
         var got = 0, inOrder = true, started = performance.now();
         for (var i = 0; i < count; ++i) {
             echo.echo('b' + i, function (reply) {
                 if (reply !== 'b' + got) inOrder = false;
                 if (++got === count) {
-                    times = [performance.now() - started];
-                    state = 'done ' + inOrder;
+                    elapsed = performance.now() - started;
+                    finish('done ' + inOrder);
                 }
             });
         }
     };
-    state = 'ready';
+    finish('ready');
 });
 </script></body></html>)";
+
+// The shell's page side: ClientObject in the main world hands each call to the isolated
+// world as a DOM event; the global RPCNotify calls the connected callbacks.
+const char kShellMainWorld[] = R"(
+var ClientObject = (function () {
+    var callbacks = [];
+    window.RPCNotify = function (text) {
+        for (var i = 0; i < callbacks.length; ++i) callbacks[i](text);
+    };
+    return {
+        RPCCall: function (text) {
+            document.dispatchEvent(new CustomEvent('shell.call', {detail: String(text)}));
+            return 0;
+        },
+        RPCNotify: { connect: function (callback) { callbacks.push(callback); } }
+    };
+})();
+)";
+
+// In the isolated world, after qwebchannel.js: each call is written to the channel object's
+// property (a one-way message, where a method call would be answered).
+const char kShellIsolatedWorld[] = R"(
+(function () {
+    var shell = null, pending = [];
+    new QWebChannel(qt.webChannelTransport, function (channel) {
+        shell = channel.objects.shell;
+        pending.forEach(function (text) { shell.rpcCall = text; });
+        pending = null;
+    });
+    document.addEventListener('shell.call', function (event) {
+        if (shell) shell.rpcCall = event.detail; else pending.push(event.detail);
+    });
+})();
+)";
+
+// Time stamps of the probe points, in microseconds of the steady clock. Each point is passed by
+// one thread only, and the benchmark reads them once the page has its last reply.
+struct Stamps
+{
+    std::array<std::vector<double>, lumo::DProbe::PointCount> at;
+
+    Stamps()
+    {
+        for (std::vector<double> &v : at)
+            v.reserve(4 * kBlockSize);
+    }
+    void clear()
+    {
+        for (std::vector<double> &v : at)
+            v.clear();
+    }
+};
+Stamps g_stamps;
+
+double nowUs()
+{
+    using namespace std::chrono;
+    return duration<double, std::micro>(steady_clock::now().time_since_epoch()).count();
+}
+
+void stamp(lumo::DProbe::Point point)
+{
+    g_stamps.at[point].push_back(nowUs());
+}
+
+// The reply the client makes for "GetClientInfo", with fixed values.
+QString clientInfoReply(int id)
+{
+    const QJsonObject params {
+        {QStringLiteral("macAddr"), QStringLiteral("52:54:00:12:34:56")},
+        {QStringLiteral("sysBit"), 64},
+        {QStringLiteral("sysVersion"), QStringLiteral("Debian GNU/Linux 12 (bookworm)")},
+        {QStringLiteral("version"), QStringLiteral("V1.000.0000001.3.R")}};
+    const QJsonObject object {{QStringLiteral("async"), false},
+                              {QStringLiteral("id"), id},
+                              {QStringLiteral("method"), QStringLiteral("ReplyClientInfo")},
+                              {QStringLiteral("params"), params},
+                              {QStringLiteral("result"), true}};
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+bool isClientInfoCall(const QString &text)
+{
+    return QJsonDocument::fromJson(text.toUtf8()).object().value(QLatin1String("method")).toString()
+        == QLatin1String("GetClientInfo");
+}
+
+// The GUI-thread shell's native side: parses each call and answers "GetClientInfo" at once,
+// on the GUI thread, by running RPCNotify in the page.
+class ShellObject : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString rpcCall READ empty WRITE call NOTIFY sgnNeverChanges)
+
+public:
+    explicit ShellObject(QWebEnginePage *page)
+        : m_page(page)
+    { }
+
+    void call(const QString &text)
+    {
+        if (stamping)
+            stamp(lumo::DProbe::CallReceived);
+        if (!isClientInfoCall(text))
+            return;
+        const QString reply = clientInfoReply(++m_id);
+        if (stamping)
+            stamp(lumo::DProbe::NotifyBuilt);
+        m_page->runJavaScript(
+            QStringLiteral("RPCNotify(%1)").arg(ZoCef::ZoCefPageScripts::stringLiteral(reply)),
+            QWebEngineScript::MainWorld);
+        if (stamping)
+            stamp(lumo::DProbe::NotifySentToPage);
+    }
+
+    bool stamping = false;
+
+signals:
+    void sgnNeverChanges();
+
+private:
+    QString empty() const { return QString(); }
+
+    QWebEnginePage *m_page;
+    int m_id = 0;
+};
+
+QWebEngineScript pageScript(const QString &source, quint32 world)
+{
+    QWebEngineScript script;
+    script.setSourceCode(source);
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(world);
+    return script;
+}
+
+// Answers each page call of a library widget at once, on the GUI thread.
+class GuiReply
+{
+public:
+    explicit GuiReply(ZoCef::ZoCefWebView *view)
+        : m_view(view)
+    {
+        view->SetRPCCallFunc(&GuiReply::onCall, this);
+    }
+    ~GuiReply() { m_view->SetRPCCallFunc(nullptr, nullptr); }
+
+private:
+    static void onCall(const QString &text, void *context)
+    {
+        auto *self = static_cast<GuiReply *>(context);
+        if (isClientInfoCall(text))
+            self->m_view->SendMsgToWeb(clientInfoReply(++self->m_id));
+    }
+
+    ZoCef::ZoCefWebView *m_view;
+    int m_id = 0;
+};
 
 // Answers each page call of a library widget from its worker thread, through the GUI thread,
 // with a reply of the same form as "ReplyClientInfo".
@@ -139,18 +358,7 @@ public:
 protected:
     void processMsg(lumo::DMessage *) override
     {
-        const QJsonObject params {
-            {QStringLiteral("macAddr"), QStringLiteral("52:54:00:12:34:56")},
-            {QStringLiteral("sysBit"), 64},
-            {QStringLiteral("sysVersion"), QSysInfo::prettyProductName()},
-            {QStringLiteral("version"), QStringLiteral("V1.000.0000001.3.R")}};
-        const QJsonObject object {{QStringLiteral("async"), false},
-                                  {QStringLiteral("id"), ++m_id},
-                                  {QStringLiteral("method"), QStringLiteral("ReplyClientInfo")},
-                                  {QStringLiteral("params"), params},
-                                  {QStringLiteral("result"), true}};
-        const QString reply
-            = QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+        const QString reply = clientInfoReply(++m_id);
         ZoCef::ZoCefWebView *view = m_view;
         QMetaObject::invokeMethod(
             view, [view, reply] { view->SendMsgToWeb(reply); }, Qt::QueuedConnection);
@@ -168,6 +376,26 @@ private:
 
     ZoCef::ZoCefWebView *m_view;
     std::atomic<int> m_id {0};
+};
+
+// Sends each "Echo" call of the page back as a notification with the call's number, as a
+// component of the client answers a page call on the GUI thread.
+class EchoListener : public Web::IWebListener
+{
+public:
+    explicit EchoListener(Web::CWebViewBase *view)
+        : m_view(view)
+    { }
+
+    void onRPCCall(Web::CWebBaseMsg *msg) override
+    {
+        const QJsonObject params = QJsonDocument::fromJson(msg->strParam.toUtf8()).object();
+        m_view->notifyWeb(QStringLiteral(R"({"method":"Echo","n":%1})")
+                              .arg(params.value(QLatin1String("n")).toInt()));
+    }
+
+private:
+    Web::CWebViewBase *m_view;
 };
 
 class EchoObject : public QObject
@@ -190,24 +418,140 @@ QVariant evaluate(QWebEnginePage *page, const QString &script)
     return result;
 }
 
-// Starts script on the page, waits until the page's state passes the check, and gives the
-// page's times.
-std::vector<double> run(QWebEnginePage *page, const QString &script,
-                        const std::function<bool(const QString &)> &finished, QString *state)
+std::vector<double> numbers(QWebEnginePage *page, const char *array)
 {
+    std::vector<double> values;
+    const QString text
+        = evaluate(page, QStringLiteral("JSON.stringify(%1)").arg(QLatin1String(array))).toString();
+    const QJsonArray json = QJsonDocument::fromJson(text.toUtf8()).array();
+    for (const QJsonValue &value : json)
+        values.push_back(value.toDouble());
+    return values;
+}
+
+// Starts script on the page and waits for the title that ends the run; gives the page's
+// state. Waiting for the title keeps the benchmark off the page while it runs.
+QString run(QWebEnginePage *page, const QString &script, int timeoutMs = 20000)
+{
+    bool finished = false;
+    const QMetaObject::Connection connection
+        = QObject::connect(page, &QWebEnginePage::titleChanged, [&finished] { finished = true; });
     page->runJavaScript(script, QWebEngineScript::MainWorld);
-    korveltest::waitUntil([&] {
-        *state = evaluate(page, QStringLiteral("state")).toString();
-        return finished(*state);
-    });
-    std::vector<double> times;
-    const QJsonArray array
-        = QJsonDocument::fromJson(
-              evaluate(page, QStringLiteral("JSON.stringify(times)")).toString().toUtf8())
-              .array();
-    for (const QJsonValue &value : array)
-        times.push_back(value.toDouble());
-    return times;
+    korveltest::waitUntil([&] { return finished; }, timeoutMs);
+    QObject::disconnect(connection);
+    return evaluate(page, QStringLiteral("state")).toString();
+}
+
+// Kilobytes of this process's memory: resident now, and at most so far.
+std::pair<long, long> memoryKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    long rss = 0, peak = 0;
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith("VmRSS:"))
+                rss = line.mid(6).trimmed().split(' ').value(0).toLong();
+            else if (line.startsWith("VmHWM:"))
+                peak = line.mid(6).trimmed().split(' ').value(0).toLong();
+        }
+    }
+    return {rss, peak};
+}
+
+// One side of the comparison, and the stages that its round trips are cut into: the probe
+// points it passes, in order, between the page's send and the page's arrival.
+struct Side
+{
+    const char *name;
+    QWebEnginePage *page;
+    std::vector<lumo::DProbe::Point> points;
+    std::function<void(bool)> stamping;
+    std::vector<double> roundTrips {}; // ms
+    std::vector<std::vector<double>> stages {}; // µs, between consecutive probe points
+    std::vector<double> inClient {}; // µs, from the first probe point to the last
+    std::vector<double> legs {}; // µs: page to client plus client to page
+    std::vector<double> bursts {}; // ms
+    bool complete = true;
+};
+
+const char *pointName(lumo::DProbe::Point point)
+{
+    switch (point) {
+    case lumo::DProbe::CallReceived:
+        return "bridge receives the call";
+    case lumo::DProbe::CallQueued:
+        return "call pushed into the queue";
+    case lumo::DProbe::CallTaken:
+        return "worker starts on it";
+    case lumo::DProbe::NotifyBuilt:
+        return "reply built";
+    case lumo::DProbe::NotifyOnGuiThread:
+        return "GUI thread takes the reply";
+    case lumo::DProbe::NotifySentToPage:
+        return "reply handed to the browser";
+    case lumo::DProbe::PointCount:
+        break;
+    }
+    return "?";
+}
+
+// Adds one block's round trips and, for a side with probe points, its stages.
+void collect(Side &side, int count)
+{
+    const std::vector<double> sent = numbers(side.page, "sent"); // ms, the page's clock
+    const std::vector<double> received = numbers(side.page, "received");
+    if (sent.size() != size_t(count) || received.size() != size_t(count)) {
+        side.complete = false;
+        return;
+    }
+    for (int i = 0; i < count; ++i)
+        side.roundTrips.push_back(received[size_t(i)] - sent[size_t(i)]);
+    if (side.points.empty())
+        return;
+    for (lumo::DProbe::Point point : side.points) {
+        if (g_stamps.at[point].size() != size_t(count))
+            side.complete = false;
+    }
+    if (!side.complete)
+        return;
+    side.stages.resize(side.points.size() - 1);
+    for (size_t i = 0; i < size_t(count); ++i) {
+        for (size_t p = 1; p < side.points.size(); ++p)
+            side.stages[p - 1].push_back(g_stamps.at[side.points[p]][i]
+                                         - g_stamps.at[side.points[p - 1]][i]);
+        const double span
+            = g_stamps.at[side.points.back()][i] - g_stamps.at[side.points.front()][i];
+        side.inClient.push_back(span);
+        side.legs.push_back((received[i] - sent[i]) * 1000 - span);
+    }
+}
+
+void printStage(const char *what, const std::vector<double> &us)
+{
+    std::printf("    %-66s %7.1f us  (p10 %6.1f, p90 %7.1f)\n", what, bench::median(us),
+                bench::percentile(us, 10), bench::percentile90(us));
+}
+
+void printBreakdown(const Side &side)
+{
+    std::printf("  %s\n", side.name);
+    if (!side.complete || side.stages.empty()) {
+        std::printf("    (incomplete: a probe point was missed)\n");
+        return;
+    }
+    std::vector<double> roundTrips;
+    for (double ms : side.roundTrips)
+        roundTrips.push_back(ms * 1000);
+    printStage("round trip, as the page times it", roundTrips);
+    printStage("between page and client, both ways together", side.legs);
+    const QByteArray span = QByteArray("in the client: ") + pointName(side.points.front()) + " -> "
+        + pointName(side.points.back());
+    printStage(span.constData(), side.inClient);
+    for (size_t s = 0; s < side.stages.size(); ++s) {
+        const QByteArray stage
+            = QByteArray("  ") + pointName(side.points[s]) + " -> " + pointName(side.points[s + 1]);
+        printStage(stage.constData(), side.stages[s]);
+    }
 }
 
 } // namespace
@@ -237,7 +581,7 @@ int main(int argc, char *argv[])
         ~ContextGuard() { Web::CWebViewBase::destroyCefContext(); }
     } contextGuard;
 
-    // The reference shell.
+    // The bare echo.
     QWebEngineView echoView;
     EchoObject echo;
     QWebChannel channel;
@@ -248,88 +592,176 @@ int main(int argc, char *argv[])
     echoView.show();
     QWebEnginePage *echoPage = echoView.page();
 
-    // The floor: the library's bridge with a reply made on a worker thread.
-    ZoCef::ZoCefWebView hopView;
-    bool hopLoaded = false;
-    QObject::connect(&hopView, &ZoCef::ZoCefWebView::sgnLoadFinished, [&] { hopLoaded = true; });
-    // Both pages have the origin of the default login address, which the client trusts.
+    // The pages below have the origin of the default login address, which the client trusts.
     const QUrl pageBase(QStringLiteral("http://127.0.0.1:18080/"));
-    hopView.SetTrustedOrigins(QStringList {ZoCef::ZoCefWebView::originOf(pageBase)});
-    hopView.SetHtml(QString::fromLatin1(kViewPage), pageBase);
-    hopView.resize(400, 300);
-    hopView.show();
+    int loading = 0;
+    const auto countLoad = [&loading](bool) { --loading; };
+
+    // The GUI-thread shell.
+    QWebEngineView shellView;
+    QWebEnginePage *shellPage = shellView.page();
+    ShellObject shell(shellPage);
+    QWebChannel shellChannel;
+    shellChannel.registerObject(QStringLiteral("shell"), &shell);
+    shellPage->setWebChannel(&shellChannel, QWebEngineScript::ApplicationWorld);
+    {
+        QFile channelScript(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
+        channelScript.open(QIODevice::ReadOnly);
+        shellPage->scripts().insert(
+            pageScript(QString::fromLatin1(kShellMainWorld), QWebEngineScript::MainWorld));
+        shellPage->scripts().insert(pageScript(QString::fromUtf8(channelScript.readAll())
+                                                   + QString::fromLatin1(kShellIsolatedWorld),
+                                               QWebEngineScript::ApplicationWorld));
+    }
+    ++loading;
+    QObject::connect(shellPage, &QWebEnginePage::loadFinished, countLoad);
+    shellView.setHtml(QString::fromLatin1(kViewPage), pageBase);
+    shellView.resize(400, 300);
+    shellView.show();
+
+    // The library's bridge, answered on the GUI thread and through a worker.
+    ZoCef::ZoCefWebView bridgeView;
+    ZoCef::ZoCefWebView hopView;
+    for (ZoCef::ZoCefWebView *view : {&bridgeView, &hopView}) {
+        ++loading;
+        QObject::connect(view, &ZoCef::ZoCefWebView::sgnLoadFinished, countLoad);
+        view->SetTrustedOrigins(QStringList {ZoCef::ZoCefWebView::originOf(pageBase)});
+        view->SetHtml(QString::fromLatin1(kViewPage), pageBase);
+        view->resize(400, 300);
+        view->show();
+    }
+    GuiReply guiReply(&bridgeView);
     HopQueue hopQueue(&hopView);
-    QWebEnginePage *hopPage = hopView.findChild<QWebEngineView *>()->page();
 
     // The view under test, as the main window makes it.
     auto view = std::make_unique<Web::CWebViewBase>(QStringLiteral("Main"));
-    bool loaded = false;
-    QObject::connect(view.get(), &Web::CWebViewBase::sgnLoadSuccess, [&] { loaded = true; });
+    EchoListener echoListener(view.get());
+    view->registerListener(QStringLiteral("Echo"), &echoListener);
+    ++loading;
+    QObject::connect(view.get(), &Web::CWebViewBase::sgnLoadSuccess, countLoad);
     view->setBackgroundColor(Qt::white);
     view->setHtml(QString::fromLatin1(kViewPage), pageBase);
     view->resize(400, 300);
     view->show();
-    QWebEnginePage *viewPage
-        = view->findChild<Web::QCefView *>()->cefWebView()->findChild<QWebEngineView *>()->page();
 
-    if (!korveltest::waitUntil([&] { return evaluate(echoPage, QStringLiteral("state")) == "ready"; })
-        || !korveltest::waitUntil([&] { return loaded && hopLoaded; })) {
+    const auto pageOf
+        = [](QWidget *widget) { return widget->findChild<QWebEngineView *>()->page(); };
+    if (!korveltest::waitUntil(
+            [&] { return evaluate(echoPage, QStringLiteral("state")) == "ready"; })
+        || !korveltest::waitUntil([&] { return loading == 0; })) {
         std::fprintf(stderr, "pages did not come up\n");
         return 1;
     }
 
-    struct Side
-    {
-        const char *name;
-        QWebEnginePage *page;
-        std::vector<double> roundTrips;
-        std::vector<double> bursts;
+    using lumo::DProbe;
+    const auto probe = [](bool on) { DProbe::install(on ? &stamp : nullptr); };
+    std::vector<Side> sides {
+        {"bare QWebChannel echo", echoPage, {}, {}},
+        {"GUI-thread shell",
+         shellPage,
+         {DProbe::CallReceived, DProbe::NotifyBuilt, DProbe::NotifySentToPage},
+         [&shell](bool on) { shell.stamping = on; }},
+        {"bridge, reply on the GUI thread", pageOf(&bridgeView), {}, {}},
+        {"bridge + worker hop", pageOf(&hopView), {}, {}},
+        {"CWebViewBase",
+         pageOf(view.get()),
+         {DProbe::CallReceived, DProbe::CallQueued, DProbe::CallTaken, DProbe::NotifyBuilt,
+          DProbe::NotifyOnGuiThread, DProbe::NotifySentToPage},
+         probe},
     };
-    std::vector<Side> sides {{"bare QWebChannel echo", echoPage, {}, {}},
-                             {"bridge + worker hop  ", hopPage, {}, {}},
-                             {"CWebViewBase         ", viewPage, {}, {}}};
+    const Side &bare = sides[0];
+    const Side &shellSide = sides[1];
+    Side &viewSide = sides[4];
+
+    std::printf("page clock step %.1f us\n",
+                evaluate(viewSide.page, QStringLiteral("clockStep()")).toDouble() * 1000);
 
     // Sequential round trips: a warm-up block on each side, then alternating blocks.
     bool ok = true;
-    QString state;
-    const auto roundTripsDone = [](const QString &s) { return !s.isEmpty(); };
     for (int block = 0; block <= kBlocks; ++block) {
         for (Side &side : sides) {
-            const std::vector<double> times
-                = run(side.page, QStringLiteral("roundTrips(%1)").arg(kBlockSize), roundTripsDone,
-                      &state);
-            ok = ok && state == QLatin1String("rt") && times.size() == size_t(kBlockSize);
+            g_stamps.clear();
+            if (side.stamping)
+                side.stamping(true);
+            const QString state
+                = run(side.page, QStringLiteral("roundTrips(%1, false)").arg(kBlockSize));
+            if (side.stamping)
+                side.stamping(false);
+            ok = ok && state == QLatin1String("rt");
             if (block > 0)
-                side.roundTrips.insert(side.roundTrips.end(), times.begin(), times.end());
+                collect(side, kBlockSize);
         }
     }
-    const double bare = bench::median(sides[0].roundTrips);
+    for (const Side &side : sides)
+        ok = ok && side.roundTrips.size() == size_t(kBlocks * kBlockSize);
+
+    const double bareMedian = bench::median(bare.roundTrips);
+    const double shellMedian = bench::median(shellSide.roundTrips);
     std::printf("sequential round trips GetClientInfo -> ReplyClientInfo (%d on each side)\n",
                 kBlocks * kBlockSize);
     for (const Side &side : sides)
-        std::printf("  %s median %.3f ms, p90 %.3f ms, ratio to bare %.2f\n", side.name,
-                    bench::median(side.roundTrips), bench::percentile90(side.roundTrips),
-                    bench::median(side.roundTrips) / bare);
-    std::printf("  ratio CWebViewBase / bare: %.2f (goal: at most 1.50)\n",
-                bench::median(sides[2].roundTrips) / bare);
+        std::printf("  %-32s median %.3f ms, p90 %.3f ms, ratio to bare %.2f, to the shell %.2f\n",
+                    side.name, bench::median(side.roundTrips), bench::percentile90(side.roundTrips),
+                    bench::median(side.roundTrips) / bareMedian,
+                    bench::median(side.roundTrips) / shellMedian);
+    std::printf("stages of one round trip (medians of %d)\n", kBlocks * kBlockSize);
+    printBreakdown(shellSide);
+    printBreakdown(viewSide);
 
     // Calls fired at once, alternating between the sides.
-    const auto burstDone = [](const QString &s) { return s.startsWith(QLatin1String("done")); };
     for (int round = 0; round < kBursts; ++round) {
         for (Side &side : sides) {
-            const std::vector<double> times
-                = run(side.page, QStringLiteral("burst(%1)").arg(kBurst), burstDone, &state);
-            ok = ok && state == QLatin1String("done true") && times.size() == 1;
-            side.bursts.insert(side.bursts.end(), times.begin(), times.end());
+            const QString state = run(side.page, QStringLiteral("burst(%1, false)").arg(kBurst));
+            ok = ok && state == QLatin1String("done true");
+            side.bursts.push_back(evaluate(side.page, QStringLiteral("elapsed")).toDouble());
         }
     }
     std::printf("%d calls fired at once, all replies back in order (median of %d)\n", kBurst,
                 kBursts);
     for (const Side &side : sides)
-        std::printf("  %s %.1f ms, ratio to bare %.2f\n", side.name, bench::median(side.bursts),
-                    bench::median(side.bursts) / bench::median(sides[0].bursts));
-    std::printf("calls and replies complete and in order: %s\n", ok ? "yes" : "NO");
+        std::printf("  %-32s %6.1f ms, ratio to bare %.2f, to the shell %.2f\n", side.name,
+                    bench::median(side.bursts),
+                    bench::median(side.bursts) / bench::median(bare.bursts),
+                    bench::median(side.bursts) / bench::median(shellSide.bursts));
 
+    std::printf("CWebViewBase / GUI-thread shell: round trip %.2f (goal at most 1.20), "
+                "%d at once %.2f (goal at most 1.00)\n",
+                bench::median(viewSide.roundTrips) / shellMedian, kBurst,
+                bench::median(viewSide.bursts) / bench::median(shellSide.bursts));
+
+    // Calls from the sub-frame, relayed by the top frame's bridge.
+    std::vector<double> frameRoundTrips, frameBursts;
+    for (int block = 0; block < kFrameBlocks; ++block) {
+        QString state = run(viewSide.page, QStringLiteral("roundTrips(%1, true)").arg(kBlockSize));
+        ok = ok && state == QLatin1String("rt");
+        const std::vector<double> sent = numbers(viewSide.page, "sent");
+        const std::vector<double> received = numbers(viewSide.page, "received");
+        for (size_t i = 0; i < std::min(sent.size(), received.size()); ++i)
+            frameRoundTrips.push_back(received[i] - sent[i]);
+        state = run(viewSide.page, QStringLiteral("burst(%1, true)").arg(kBurst));
+        ok = ok && state == QLatin1String("done true");
+        frameBursts.push_back(evaluate(viewSide.page, QStringLiteral("elapsed")).toDouble());
+    }
+    ok = ok && frameRoundTrips.size() == size_t(kFrameBlocks * kBlockSize);
+    std::printf("CWebViewBase, calls from a sub-frame: round trip median %.3f ms (p90 %.3f), "
+                "%d at once %.1f ms\n",
+                bench::median(frameRoundTrips), bench::percentile90(frameRoundTrips), kBurst,
+                bench::median(frameBursts));
+
+    // Many calls at once, each answered with its own number by a listener.
+    const std::pair<long, long> before = memoryKb();
+    const QString manyState = run(viewSide.page, QStringLiteral("numbered(%1)").arg(kMany), 600000);
+    ok = ok && manyState == QLatin1String("done true");
+    const double manyMs = evaluate(viewSide.page, QStringLiteral("elapsed")).toDouble();
+    korveltest::waitUntil([] { return false; }, 2000); // let the view settle
+    const std::pair<long, long> after = memoryKb();
+    std::printf("CWebViewBase, %d numbered calls at once: %s in %.0f ms; client process "
+                "resident %ld MB before, %ld MB after, peak %ld MB (was %ld MB)\n",
+                kMany, manyState == QLatin1String("done true") ? "all back in order" : "FAILED",
+                manyMs, before.first / 1024, after.first / 1024, after.second / 1024,
+                before.second / 1024);
+
+    std::printf("calls and replies complete and in order: %s\n", ok ? "yes" : "NO");
     return ok ? 0 : 1;
 }
 

@@ -17,6 +17,7 @@
 #include <Ostmark/session/CDataCheckTool.h>
 #include <Ostmark/session/UIPermission.h>
 #include <lumo/DPrintLog.h>
+#include <lumo/DProbe.h>
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -174,6 +175,7 @@ void CWebMessageQueue::pushWebMsg(const QJsonObject &call)
     auto *msg = new CWebPrivateMessage;
     msg->addRef();
     msg->jsonMsg = call;
+    lumo::DProbe::hit(lumo::DProbe::CallQueued);
     if (!PushMsg(msg))
         LUMO_LOG(6, "page call lost: the queue refused it");
     msg->release();
@@ -181,6 +183,7 @@ void CWebMessageQueue::pushWebMsg(const QJsonObject &call)
 
 void CWebMessageQueue::processMsg(lumo::DMessage *msg)
 {
+    lumo::DProbe::hit(lumo::DProbe::CallTaken);
     if (!msg)
         return;
     auto *call = dynamic_cast<CWebPrivateMessage *>(msg);

@@ -15,6 +15,7 @@
 #include <ZoGui/ZoMessageNotify.h>
 #include <lumo/DAssert.h>
 #include <lumo/DPrintLog.h>
+#include <lumo/DProbe.h>
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -186,6 +187,7 @@ void CWebViewBase::sendMsgToManager(CWebBaseMsg *msg)
 
 void CWebViewBase::notifyWeb(const QString &text)
 {
+    lumo::DProbe::hit(lumo::DProbe::NotifyBuilt);
     emit sgnRPCNotify(text);
 }
 
@@ -259,6 +261,7 @@ void CWebViewBase::refuseCall(const QString &notice, const QString &reason, cons
 void CWebViewBase::onRPCNotify(const QString text)
 {
     LUMO_ASSERT(thread() == QThread::currentThread(), return);
+    lumo::DProbe::hit(lumo::DProbe::NotifyOnGuiThread);
     m_pWebView->sendMsgToWeb(text);
 }
 

@@ -7,6 +7,7 @@
 
 #include <lumo/DAssert.h>
 #include <lumo/DPrintLog.h>
+#include <lumo/DProbe.h>
 #include <render/ZoCefBridge.h>
 
 #include <QColor>
@@ -124,6 +125,7 @@ void ZoCefWebView::SendMsgToWeb(const QString &text)
         m_pPage->runJavaScript(ZoCefPageScripts::guardedCallText(
                                    origins, QString::fromLatin1(ZoCefBridge::kRPCNotify), {text}),
                                QWebEngineScript::MainWorld);
+    lumo::DProbe::hit(lumo::DProbe::NotifySentToPage);
 }
 
 void ZoCefWebView::SendMainNotifyToWeb(const QString &method, const QString &param)
@@ -189,6 +191,7 @@ bool ZoCefWebView::isTrusted(const QString &origin, const char *what, int size) 
 
 void ZoCefWebView::deliverRPCCall(const QString &origin, const QString &text)
 {
+    lumo::DProbe::hit(lumo::DProbe::CallReceived);
     if (!isTrusted(origin, "RPCCall", int(text.size())))
         return;
     if (m_bLog)

@@ -1,0 +1,7 @@
+#include "DProbe.h"
+
+namespace lumo {
+
+std::atomic<DProbe::Func> DProbe::s_func {nullptr};
+
+} // namespace lumo
