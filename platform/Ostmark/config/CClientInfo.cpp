@@ -7,7 +7,11 @@
 #include <QFile>
 #include <QSettings>
 
+#ifdef Q_OS_WIN
 #include <filesystem>
+#else
+#include <sys/stat.h>
+#endif
 
 namespace ConfigInfo {
 
@@ -32,19 +36,24 @@ QString CClientInfo::filePath() const
 
 QString CClientInfo::text(const char *key, const QString &defaultValue) const
 {
-    // The file's size and time through std::filesystem: QFileInfo::lastModified converts to
-    // local time, which reads the time zone files at every call.
+    // The file's size and time straight from the file system: QFileInfo::lastModified
+    // converts to local time, which reads the time zone files at every call. Asked at every
+    // "GetClientInfo" of the page, so one stat() where the system has it.
     const QString path = m_file->filePath();
 #ifdef Q_OS_WIN
     const std::filesystem::path file(path.toStdWString());
-#else
-    const std::filesystem::path file(QFile::encodeName(path).toStdString());
-#endif
     std::error_code error;
     const std::uintmax_t fileSize = std::filesystem::file_size(file, error);
     const qint64 size = error ? -1 : qint64(fileSize);
     const auto fileTime = std::filesystem::last_write_time(file, error);
     const qint64 modified = error ? -1 : qint64(fileTime.time_since_epoch().count());
+#else
+    struct stat status;
+    const bool found = ::stat(QFile::encodeName(path).constData(), &status) == 0;
+    const qint64 size = found ? qint64(status.st_size) : -1;
+    const qint64 modified
+        = found ? qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec : -1;
+#endif
 
     std::lock_guard<std::mutex> lock(m_cacheMutex);
     if (!m_cacheValid || path != m_cachedPath || size != m_cachedSize
