@@ -188,7 +188,39 @@ void CWebViewBase::sendMsgToManager(CWebBaseMsg *msg)
 void CWebViewBase::notifyWeb(const QString &text)
 {
     lumo::DProbe::hit(lumo::DProbe::NotifyBuilt);
-    emit sgnRPCNotify(text);
+    if (QThread::currentThread() == thread()) {
+        onRPCNotify(text);
+        return;
+    }
+    // One posted delivery takes everything appended until it runs.
+    bool post = false;
+    {
+        std::lock_guard<std::mutex> lock(m_notifyMutex);
+        m_listPendingNotify.append(text);
+        if (!m_bNotifyPosted) {
+            m_bNotifyPosted = true;
+            post = true;
+        }
+    }
+    if (post)
+        QMetaObject::invokeMethod(
+            this, [this] { deliverPendingNotify(true); }, Qt::QueuedConnection);
+}
+
+void CWebViewBase::deliverPendingNotify(bool posted)
+{
+    QStringList texts;
+    {
+        std::lock_guard<std::mutex> lock(m_notifyMutex);
+        texts.swap(m_listPendingNotify);
+        if (posted)
+            m_bNotifyPosted = false;
+    }
+    if (texts.isEmpty())
+        return;
+    for (int i = 0; i < texts.size(); ++i)
+        lumo::DProbe::hit(lumo::DProbe::NotifyOnGuiThread);
+    m_pWebView->sendMsgsToWeb(texts);
 }
 
 bool CWebViewBase::onRPCBusNotify(QString text)
@@ -261,8 +293,11 @@ void CWebViewBase::refuseCall(const QString &notice, const QString &reason, cons
 void CWebViewBase::onRPCNotify(const QString text)
 {
     LUMO_ASSERT(thread() == QThread::currentThread(), return);
-    lumo::DProbe::hit(lumo::DProbe::NotifyOnGuiThread);
-    m_pWebView->sendMsgToWeb(text);
+    {
+        std::lock_guard<std::mutex> lock(m_notifyMutex);
+        m_listPendingNotify.append(text);
+    }
+    deliverPendingNotify(false);
 }
 
 void CWebViewBase::onRPCCall(CWebBaseMsg *msg)

@@ -9,6 +9,7 @@
 #include <QMultiMap>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <QWidget>
 
@@ -36,9 +37,13 @@ class IWebListener;
 // deleted afterwards. The view does not own its listeners: they unregister or
 // outlive it.
 //
+// Notifications for the page (notifyWeb, the RPC bus) go to the browser widget in the order
+// they were made; those made on other threads gather until the GUI thread takes them, and go
+// to the page together.
+//
 // GUI thread: construction, destruction, registration, dispatch and delivery to the page.
 // sendMsgToManager runs on the queue's worker thread, the bus callbacks on any thread; they
-// only emit signals or push into the queue.
+// only emit signals, append notifications or push into the queue.
 class CWebViewBase : public QWidget, public IWebViewManager, public IWebNotifyBusHost
 {
     Q_OBJECT
@@ -76,6 +81,8 @@ public:
     bool onModuleBusNotify(QString text) override;
 
 signals:
+    // A text for the page, delivered by onRPCNotify in order with those gathered before it
+    // (notifyWeb does the same without the signal).
     void sgnRPCNotify(const QString text);
     void sgnRPCCall(CWebBaseMsg *msg);
     void sgnLoadSuccess(bool success);
@@ -90,6 +97,9 @@ private:
     void init(CWebViewBaseImp *webView);
     bool isStillRegistered(IWebListener *listener, const QString &method, bool global) const;
     void refuseCall(const QString &notice, const QString &reason, const QString &param);
+    // Hands every notification gathered so far to the browser widget (GUI thread); posted
+    // tells a posted delivery from a direct one.
+    void deliverPendingNotify(bool posted);
 
     std::unique_ptr<CWebMessageQueue> m_pMsgQueue;
     QMultiMap<QString, IWebListener *> m_mapListener;
@@ -97,6 +107,12 @@ private:
     QString m_strName;
     CWebViewBaseImp *m_pWebView = nullptr; // child, owned
     RefusedCallNotice *m_pRefusedCallNotice = nullptr; // child
+
+    // Notifications for the page, appended on any thread and delivered on the GUI thread in
+    // the order they were appended. A worker appending to an empty list posts one delivery.
+    std::mutex m_notifyMutex;
+    QStringList m_listPendingNotify;
+    bool m_bNotifyPosted = false;
 
     // Typed messages emitted towards the GUI thread and not yet dispatched: the view deletes
     // those still travelling when it goes.

@@ -9,4 +9,10 @@ CWebViewBaseImp::CWebViewBaseImp(const QString &name, QWidget *parent)
 
 CWebViewBaseImp::~CWebViewBaseImp() = default;
 
+void CWebViewBaseImp::sendMsgsToWeb(const QStringList &texts)
+{
+    for (const QString &text : texts)
+        sendMsgToWeb(text);
+}
+
 } // namespace Web

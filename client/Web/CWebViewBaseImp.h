@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 class QColor;
@@ -35,6 +36,8 @@ public slots:
     virtual void setHtml(const QString &html, const QUrl &baseUrl) = 0;
     // The text reaches page script as the argument of its global RPCNotify.
     virtual void sendMsgToWeb(const QString &text) = 0;
+    // Several texts at once, in order, as sendMsgToWeb would send them one by one.
+    virtual void sendMsgsToWeb(const QStringList &texts);
     virtual void setBackgroundColor(const QColor &color) = 0;
 
 protected:

@@ -83,6 +83,12 @@ void QCefView::sendMsgToWeb(const QString &text)
         m_pCefWebView->SendMsgToWeb(text);
 }
 
+void QCefView::sendMsgsToWeb(const QStringList &texts)
+{
+    if (m_pCefWebView)
+        m_pCefWebView->SendMsgsToWeb(texts);
+}
+
 void QCefView::setBackgroundColor(const QColor &color)
 {
     if (m_pCefWebView)

@@ -46,6 +46,7 @@ public:
     void setUrl(const QString &url) override;
     void setHtml(const QString &html, const QUrl &baseUrl) override;
     void sendMsgToWeb(const QString &text) override;
+    void sendMsgsToWeb(const QStringList &texts) override;
     void setBackgroundColor(const QColor &color) override;
 
     // The library widget in use; a new one replaces it when the render process dies.

@@ -58,21 +58,44 @@ QString nativeStub(const QString &name, const QString &params)
 
 } // namespace
 
+namespace {
+
+QString originCondition(const QStringList &origins)
+{
+    QString condition;
+    for (const QString &origin : origins) {
+        if (!condition.isEmpty())
+            condition += QLatin1String(" || ");
+        condition
+            += QLatin1String("location.origin === ") + ZoCefPageScripts::stringLiteral(origin);
+    }
+    return condition.isEmpty() ? QStringLiteral("false") : condition;
+}
+
+} // namespace
+
+QString ZoCefPageScripts::guardedEachText(const QStringList &origins, const QString &function,
+                                          const QStringList &texts)
+{
+    // Unrolled, with nothing but the function looked up in the page: page script may have
+    // replaced the built-ins.
+    QString script = QLatin1String("if (") + originCondition(origins) + QLatin1String(") {");
+    for (const QString &text : texts) {
+        script += QLatin1String(" try { ") + function + QLatin1Char('(') + stringLiteral(text)
+            + QLatin1String("); } catch (e) { setTimeout(function () { throw e; }, 0); }");
+    }
+    script += QLatin1String(" }");
+    return script;
+}
+
 QString ZoCefPageScripts::guardedCallText(const QStringList &origins, const QString &function,
                                           const QStringList &arguments)
 {
     // The page cannot change what location.origin says (the property is unforgeable) nor
     // what === does, and the check runs at delivery: a page that has navigated meanwhile is
     // judged by its own origin.
-    QString condition;
-    for (const QString &origin : origins) {
-        if (!condition.isEmpty())
-            condition += QLatin1String(" || ");
-        condition += QLatin1String("location.origin === ") + stringLiteral(origin);
-    }
-    if (condition.isEmpty())
-        condition = QStringLiteral("false");
-    return QLatin1String("if (") + condition + QLatin1String(") ") + callText(function, arguments);
+    return QLatin1String("if (") + originCondition(origins) + QLatin1String(") ")
+        + callText(function, arguments);
 }
 
 QString ZoCefPageScripts::relayKey()

@@ -28,6 +28,12 @@ public:
     static QString guardedCallText(const QStringList &origins, const QString &function,
                                    const QStringList &arguments);
 
+    // For the main frame's page script, run only while the frame shows one of origins: calls
+    // function once with each text, in order; an exception of one call is rethrown on its own
+    // (reported as uncaught) once the others have run.
+    static QString guardedEachText(const QStringList &origins, const QString &function,
+                                   const QStringList &texts);
+
     // The key that a sub-frame's channel bridge shows the top frame's when it opens its relay:
     // random per process, and known to the application world only.
     static QString relayKey();

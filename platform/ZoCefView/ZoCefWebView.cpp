@@ -128,6 +128,35 @@ void ZoCefWebView::SendMsgToWeb(const QString &text)
     lumo::DProbe::hit(lumo::DProbe::NotifySentToPage);
 }
 
+void ZoCefWebView::SendMsgsToWeb(const QStringList &texts)
+{
+    LUMO_ASSERT(thread() == QThread::currentThread(), return);
+    if (texts.size() == 1) {
+        SendMsgToWeb(texts.first());
+        return;
+    }
+    const QStringList origins = m_trustedOrigins ? m_trustedOrigins() : QStringList();
+    if (origins.isEmpty())
+        return;
+    // One script per run of texts, each script of bounded size: the page compiles it whole.
+    const QString function = QString::fromLatin1(ZoCefBridge::kRPCNotify);
+    int first = 0;
+    qint64 chars = 0;
+    for (int i = 0; i < texts.size(); ++i) {
+        chars += texts.at(i).size();
+        const bool last = i + 1 == texts.size();
+        if (!last && i + 1 - first < kMaxTextsPerScript && chars < kMaxScriptChars)
+            continue;
+        m_pPage->runJavaScript(
+            ZoCefPageScripts::guardedEachText(origins, function, texts.mid(first, i + 1 - first)),
+            QWebEngineScript::MainWorld);
+        for (int hit = first; hit <= i; ++hit)
+            lumo::DProbe::hit(lumo::DProbe::NotifySentToPage);
+        first = i + 1;
+        chars = 0;
+    }
+}
+
 void ZoCefWebView::SendMainNotifyToWeb(const QString &method, const QString &param)
 {
     LUMO_ASSERT(thread() == QThread::currentThread(), return);

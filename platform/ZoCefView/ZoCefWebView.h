@@ -66,6 +66,13 @@ public:
     // Runs RPCNotify(text) in the main frame's page script when the main frame shows a
     // trusted origin; the text arrives unchanged.
     void SendMsgToWeb(const QString &text);
+    // Several texts, each to RPCNotify in its turn, as SendMsgToWeb would send them one by
+    // one, but in few script runs (at most kMaxTextsPerScript texts or, unless one text is
+    // longer, kMaxScriptChars characters each). An exception of the page's RPCNotify for one
+    // text does not keep the later texts from it; it is raised on its own afterwards.
+    void SendMsgsToWeb(const QStringList &texts);
+    static constexpr int kMaxTextsPerScript = 512;
+    static constexpr int kMaxScriptChars = 1024 * 1024;
     // Runs mainNotify(method, param) in the main frame's page script, on the same condition.
     void SendMainNotifyToWeb(const QString &method, const QString &param);
     // Reloads the current page.

@@ -24,11 +24,17 @@ public:
         sentToWeb << text;
         emit sgnSentToWeb(text);
     }
+    void sendMsgsToWeb(const QStringList &texts) override
+    {
+        batches << texts.size();
+        Web::CWebViewBaseImp::sendMsgsToWeb(texts);
+    }
     void setBackgroundColor(const QColor &color) override { background = color; }
 
     QStringList urls;
     QStringList htmls;
     QStringList sentToWeb;
+    QList<int> batches; // sizes of the sendMsgsToWeb calls
     QColor background;
 
 signals:

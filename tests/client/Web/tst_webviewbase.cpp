@@ -305,6 +305,27 @@ private slots:
         QVERIFY(!MessageBus::instance()->deliverRPC(QStringLiteral("Main"), QStringLiteral("x")));
     }
 
+    // Notifications made on other threads while the GUI thread is busy reach the widget
+    // together, in order; one made on the GUI thread meanwhile goes after them.
+    void notificationsGatheredMeanwhileGoTogether()
+    {
+        QStringList expected;
+        for (int i = 0; i < 500; ++i)
+            expected << QString::number(i);
+        std::thread sender([&expected] {
+            for (const QString &text : qAsConst(expected))
+                MessageBus::instance()->deliverRPC(QStringLiteral("Main"), text);
+        });
+        sender.join();
+        QVERIFY(m_imp->sentToWeb.isEmpty());
+        MessageBus::instance()->deliverRPC(QStringLiteral("Main"), QStringLiteral("gui"));
+        expected << QStringLiteral("gui");
+        QCOMPARE(m_imp->sentToWeb, expected);
+        QCOMPARE(m_imp->batches, QList<int>({501}));
+        QCoreApplication::processEvents();
+        QCOMPARE(m_imp->sentToWeb.size(), 501);
+    }
+
     // A page call answered with a reply: "GetClientInfo" comes back as "ReplyClientInfo".
     void replyReachesThePage()
     {

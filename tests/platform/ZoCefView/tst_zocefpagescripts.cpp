@@ -114,14 +114,44 @@ private slots:
             run(engine,
                 ZoCefPageScripts::guardedCallText(origins, QStringLiteral("mainNotify"),
                                                   {QStringLiteral("m"), text}));
+            run(engine,
+                ZoCefPageScripts::guardedEachText(origins, QStringLiteral("RPCNotify"),
+                                                  {QStringLiteral("first"), text}));
         };
         notify();
         run(engine, ZoCefPageScripts::guardedCallText({}, QStringLiteral("RPCNotify"), {text}));
+        run(engine, ZoCefPageScripts::guardedEachText({}, QStringLiteral("RPCNotify"), {text}));
         QCOMPARE(run(engine, QStringLiteral("got.length")).toInt(), 0);
         run(engine, QStringLiteral("location.origin = 'http://b.example:81';"));
         notify();
         QCOMPARE(run(engine, QStringLiteral("got")).toVariant().toStringList(),
-                 QStringList({text, QStringLiteral("m:") + text}));
+                 QStringList({text, QStringLiteral("m:") + text, QStringLiteral("first"), text}));
+    }
+
+    // Texts delivered together reach the page one by one, in order; one that makes the
+    // page's function throw does not keep the others from it, and its error is raised on
+    // its own afterwards.
+    void textsDeliveredTogether()
+    {
+        QJSEngine engine;
+        prepareWindow(engine);
+        run(engine,
+            QStringLiteral("var location = { origin: 'http://a.example' }; var got = [];"
+                           "function RPCNotify(t) { if (t === 'bad') throw new Error(t);"
+                           " got.push(t); }"));
+        run(engine,
+            ZoCefPageScripts::guardedEachText(
+                {QStringLiteral("http://a.example")}, QStringLiteral("RPCNotify"),
+                {QStringLiteral("1"), QStringLiteral("bad"), QStringLiteral("'); got.push('x"),
+                 QStringLiteral("3")}));
+        QCOMPARE(run(engine, QStringLiteral("got")).toVariant().toStringList(),
+                 QStringList({QStringLiteral("1"), QStringLiteral("'); got.push('x"),
+                              QStringLiteral("3")}));
+        QCOMPARE(run(engine, QStringLiteral("timers.length")).toInt(), 1);
+        QCOMPARE(
+            run(engine, QStringLiteral("try { timers[0](); 'no error' } catch (e) { e.message }"))
+                .toString(),
+            QStringLiteral("bad"));
     }
 
     void callsBecomeEvents()

@@ -294,6 +294,31 @@ private slots:
         QVERIFY(back == text);
     }
 
+    // Texts handed over together reach RPCNotify one by one, in order, also past one for
+    // which the page's RPCNotify throws (that error is reported as the page's own), and also
+    // when they are more than one script takes.
+    void textsHandedOverTogether()
+    {
+        auto view = makeView();
+        QVERIFY(load(view.get(), QStringLiteral("echo.html")));
+        m_pageErrors.clear();
+        evaluate(view.get(),
+                 QStringLiteral("var original = RPCNotify;"
+                                "RPCNotify = function (t) {"
+                                " if (t === 'bad') throw new Error('refused ' + t);"
+                                " original(t); };"));
+        QStringList texts {QStringLiteral("one"), QStringLiteral("bad"), QStringLiteral("two")};
+        for (int i = 0; i < ZoCefWebView::kMaxTextsPerScript + 100; ++i)
+            texts << QStringLiteral("text %1 \" \n").arg(i);
+        QSignalSpy calls(view.get(), &ZoCefWebView::sgnRPCCall);
+        view->SendMsgsToWeb(texts);
+        texts.removeAt(1);
+        for (const QString &text : qAsConst(texts))
+            QCOMPARE(nextCall(calls), text);
+        QTRY_VERIFY(m_pageErrors.filter(QStringLiteral("refused bad")).size() == 1);
+        QVERIFY(calls.isEmpty());
+    }
+
     void notifyCallbacksConnectAndDisconnect()
     {
         QSignalSpy calls(m_view.get(), &ZoCefWebView::sgnRPCCall);
