@@ -6,6 +6,7 @@
 #include <Ostmark/config/CConfig.h>
 
 #include <atomic>
+#include <mutex>
 
 namespace Web {
 
@@ -93,13 +94,27 @@ void notifyMenuNumUpdate(QJsonArray visibleMenuPath)
 void replyClientInfo()
 {
     using namespace ConfigInfo;
-    const QJsonObject params {
-        {QStringLiteral("macAddr"), CBaseInfo::getSysMac()},
-        {QStringLiteral("version"), CClientInfo::instance()->getClientVersion()},
-        {QStringLiteral("sysVersion"), CBaseInfo::getSysVersion()},
-        {QStringLiteral("sysBit"), CBaseInfo::getSysBit()},
-    };
-    sendToMainView(QStringLiteral("ReplyClientInfo"), params);
+    // Pages ask for it often, and only the version can change while the client runs: the
+    // params are built again only when it does.
+    static std::mutex mutex;
+    static QString version;
+    static QJsonObject params;
+    QJsonObject current;
+    {
+        const QString clientVersion = CClientInfo::instance()->getClientVersion();
+        std::lock_guard<std::mutex> lock(mutex);
+        if (params.isEmpty() || clientVersion != version) {
+            version = clientVersion;
+            params = QJsonObject {
+                {QStringLiteral("macAddr"), CBaseInfo::getSysMac()},
+                {QStringLiteral("version"), clientVersion},
+                {QStringLiteral("sysVersion"), CBaseInfo::getSysVersion()},
+                {QStringLiteral("sysBit"), CBaseInfo::getSysBit()},
+            };
+        }
+        current = params;
+    }
+    sendToMainView(QStringLiteral("ReplyClientInfo"), current);
 }
 
 } // namespace Web
