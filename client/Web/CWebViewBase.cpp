@@ -182,6 +182,7 @@ void CWebViewBase::sendMsgToManager(CWebBaseMsg *msg)
         std::lock_guard<std::mutex> lock(m_pendingMutex);
         m_setPendingMsg.insert(msg);
     }
+    m_typedSent.fetch_add(1, std::memory_order_relaxed);
     emit sgnRPCCall(msg);
 }
 
@@ -197,7 +198,9 @@ void CWebViewBase::notifyWeb(const QString &text)
     {
         std::lock_guard<std::mutex> lock(m_notifyMutex);
         m_listPendingNotify.append(text);
-        if (!m_bNotifyPosted) {
+        if (m_bAwaitingQueue)
+            m_notifyArrived.store(true, std::memory_order_release);
+        if (!m_bNotifyPosted && !m_bAwaitingQueue) {
             m_bNotifyPosted = true;
             post = true;
         }
@@ -221,6 +224,53 @@ void CWebViewBase::deliverPendingNotify(bool posted)
     for (int i = 0; i < texts.size(); ++i)
         lumo::DProbe::hit(lumo::DProbe::NotifyOnGuiThread);
     m_pWebView->sendMsgsToWeb(texts);
+}
+
+void CWebViewBase::pushCall(const QJsonObject &call)
+{
+    // Calls in quick succession are the page firing several at once: the worker takes them
+    // while the GUI thread goes on, and their replies go to the page together.
+    const bool inBurst = m_lastCall.isValid() && m_lastCall.nsecsElapsed() < kCallBurstGapUs * 1000;
+    m_lastCall.start();
+    if (inBurst || m_pMsgQueue->QueueSize() != 0) {
+        m_pMsgQueue->pushWebMsg(call);
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_notifyMutex);
+        m_bAwaitingQueue = true;
+    }
+    const quint64 typedBefore = m_typedSent.load(std::memory_order_relaxed);
+    m_notifyArrived.store(false, std::memory_order_relaxed);
+    m_pMsgQueue->pushWebMsg(call);
+    // Until the worker has finished the call or has made a notification for the page, its
+    // reply: anything the call makes after that goes through the event loop, behind it.
+    // Spinning first keeps the GUI thread from a sleep and a wake-up of its own.
+    const auto answered = [this] {
+        return m_pMsgQueue->QueueSize() == 0 || m_notifyArrived.load(std::memory_order_acquire);
+    };
+    QElapsedTimer waited;
+    waited.start();
+    while (!answered() && waited.nsecsElapsed() < kAwaitSpinUs * 1000LL) { }
+    if (!answered())
+        m_pMsgQueue->WaitIdle(kAwaitCallUs - int(waited.nsecsElapsed() / 1000));
+    bool post = false;
+    {
+        std::lock_guard<std::mutex> lock(m_notifyMutex);
+        m_bAwaitingQueue = false;
+        // A typed message sent meanwhile travels through the event loop: the notifications
+        // made after it follow it there.
+        if (m_typedSent.load(std::memory_order_relaxed) != typedBefore
+            && !m_listPendingNotify.isEmpty() && !m_bNotifyPosted) {
+            m_bNotifyPosted = true;
+            post = true;
+        }
+    }
+    if (post)
+        QMetaObject::invokeMethod(
+            this, [this] { deliverPendingNotify(true); }, Qt::QueuedConnection);
+    else
+        deliverPendingNotify(false);
 }
 
 bool CWebViewBase::onRPCBusNotify(QString text)
@@ -276,7 +326,7 @@ void CWebViewBase::onRPCCall(const QString &param)
                    QStringLiteral("no method or no params"), param);
         return;
     }
-    m_pMsgQueue->pushWebMsg(call);
+    pushCall(call);
 }
 
 static_assert(SecretMask::kMaxMaskedChars >= CWebViewBase::kMaxCallChars,

@@ -5,6 +5,7 @@
 
 #include <Ostmark/bus/IWebNotifyBusHost.h>
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QMultiMap>
 #include <QSet>
@@ -13,10 +14,12 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 
 class QColor;
+class QJsonObject;
 
 namespace Web {
 
@@ -39,7 +42,8 @@ class IWebListener;
 //
 // Notifications for the page (notifyWeb, the RPC bus) go to the browser widget in the order
 // they were made; those made on other threads gather until the GUI thread takes them, and go
-// to the page together.
+// to the page together. A page call that finds the queue idle is waited for briefly, so that
+// its reply goes to the page at once (kAwaitCallUs).
 //
 // GUI thread: construction, destruction, registration, dispatch and delivery to the page.
 // sendMsgToManager runs on the queue's worker thread, the bus callbacks on any thread; they
@@ -51,6 +55,13 @@ class CWebViewBase : public QWidget, public IWebViewManager, public IWebNotifyBu
 public:
     // A page call longer than this (in characters) is refused before it is parsed.
     static constexpr int kMaxCallChars = 4 * 1024 * 1024;
+    // A page call that finds the queue idle is waited for, this long at most (spinning for
+    // the first part), so that a reply made at once goes to the page from the GUI thread
+    // without a trip through the event loop. A call that follows the previous one within the
+    // burst gap is not waited for.
+    static constexpr int kAwaitCallUs = 200;
+    static constexpr int kAwaitSpinUs = 100;
+    static constexpr int kCallBurstGapUs = 100;
 
     explicit CWebViewBase(const QString &name, QWidget *parent = nullptr);
     // A view around another browser widget, which it takes over (as a child).
@@ -100,6 +111,8 @@ private:
     // Hands every notification gathered so far to the browser widget (GUI thread); posted
     // tells a posted delivery from a direct one.
     void deliverPendingNotify(bool posted);
+    // Pushes a checked page call into the queue (GUI thread).
+    void pushCall(const QJsonObject &call);
 
     std::unique_ptr<CWebMessageQueue> m_pMsgQueue;
     QMultiMap<QString, IWebListener *> m_mapListener;
@@ -109,10 +122,15 @@ private:
     RefusedCallNotice *m_pRefusedCallNotice = nullptr; // child
 
     // Notifications for the page, appended on any thread and delivered on the GUI thread in
-    // the order they were appended. A worker appending to an empty list posts one delivery.
+    // the order they were appended. A worker appending to an empty list posts one delivery,
+    // unless the GUI thread is waiting for the queue and delivers itself.
     std::mutex m_notifyMutex;
     QStringList m_listPendingNotify;
     bool m_bNotifyPosted = false;
+    bool m_bAwaitingQueue = false;
+    QElapsedTimer m_lastCall; // GUI thread: since the last page call was pushed
+    std::atomic<quint64> m_typedSent {0}; // typed messages sent so far
+    std::atomic<bool> m_notifyArrived {false}; // appended while the GUI thread waits
 
     // Typed messages emitted towards the GUI thread and not yet dispatched: the view deletes
     // those still travelling when it goes.

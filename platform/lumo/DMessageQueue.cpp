@@ -4,6 +4,7 @@
 #include "DPrintLog.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace lumo {
 
@@ -95,6 +96,21 @@ size_t DMessageQueue::QueueSize()
     return m_pending.load(std::memory_order_relaxed);
 }
 
+bool DMessageQueue::WaitIdle(int timeoutUs)
+{
+    if (m_pending.load(std::memory_order_acquire) == 0)
+        return true;
+    std::unique_lock<std::mutex> lock(m_mutex);
+    // Each side writes its part before it reads the other's: either the predicate below sees
+    // the queue idle, or the worker that empties it sees a waiter and notifies.
+    m_idleWaiters.fetch_add(1, std::memory_order_seq_cst);
+    const bool idle
+        = m_idle.wait_for(lock, std::chrono::microseconds(std::max(0, timeoutUs)),
+                          [this] { return m_pending.load(std::memory_order_seq_cst) == 0; });
+    m_idleWaiters.fetch_sub(1, std::memory_order_relaxed);
+    return idle;
+}
+
 void DMessageQueue::run()
 {
     // A single worker takes everything queued in one go, which keeps the pusher and the
@@ -121,7 +137,12 @@ void DMessageQueue::run()
                 processMsg(msg);
                 msg->release();
             }
-            m_pending.fetch_sub(1, std::memory_order_relaxed);
+            // The last one out wakes those waiting for the queue to be idle.
+            if (m_pending.fetch_sub(1, std::memory_order_seq_cst) == 1
+                && m_idleWaiters.load(std::memory_order_seq_cst) != 0) {
+                std::lock_guard<std::mutex> idleLock(m_mutex);
+                m_idle.notify_all();
+            }
         }
         lock.lock();
         if (m_aboveMark && m_pending.load(std::memory_order_relaxed) <= m_highWaterMark / 2)

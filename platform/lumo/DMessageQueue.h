@@ -42,6 +42,9 @@ public:
     virtual void Stop();
     virtual bool PushMsg(DMessage *msg);
     virtual size_t QueueSize();
+    // Blocks until every message pushed so far has been processed, or the time-out has
+    // passed; true when the queue is idle. Not from a worker.
+    bool WaitIdle(int timeoutUs);
 
 protected:
     virtual void processMsg(DMessage *msg) = 0;
@@ -53,6 +56,8 @@ private:
     const size_t m_highWaterMark;
     std::mutex m_mutex;
     std::condition_variable m_wake;
+    std::condition_variable m_idle;
+    std::atomic<int> m_idleWaiters{0};
     std::deque<DMessage *> m_queue;
     std::vector<std::thread> m_workers;
     std::atomic<size_t> m_pending{0}; // queued plus taken but not yet processed

@@ -116,6 +116,32 @@ private slots:
         QCOMPARE(queue.outOfOrder.load(), 0L);
     }
 
+    // WaitIdle returns once everything pushed before it has been processed, never earlier, and
+    // never misses the worker finishing (each round would otherwise run into its time-out).
+    void waitIdleSeesEveryMessageProcessed()
+    {
+        RecordingQueue queue(1);
+        QVERIFY(queue.Start());
+        QVERIFY(queue.WaitIdle(0));
+        for (int i = 0; i < 5000; ++i) {
+            push(queue, 0, i);
+            QVERIFY(queue.WaitIdle(10 * 1000 * 1000));
+            QCOMPARE(queue.handled.load(), long(i + 1));
+        }
+        for (int i = 5000; i < 6000; ++i)
+            push(queue, 0, i);
+        QVERIFY(queue.WaitIdle(10 * 1000 * 1000));
+        QCOMPARE(queue.handled.load(), 6000L);
+        QCOMPARE(queue.outOfOrder.load(), 0L);
+
+        // A message still in hand when the time is up.
+        queue.slowMs = 200;
+        push(queue, 0, 6000);
+        QVERIFY(!queue.WaitIdle(1000));
+        QVERIFY(queue.WaitIdle(10 * 1000 * 1000));
+        QCOMPARE(queue.handled.load(), 6001L);
+    }
+
     void restartAfterStop()
     {
         RecordingQueue queue(1);
