@@ -547,7 +547,7 @@ void printBreakdown(const Side &side)
     const QByteArray span = QByteArray("in the client: ") + pointName(side.points.front()) + " -> "
         + pointName(side.points.back());
     printStage(span.constData(), side.inClient);
-    for (size_t s = 0; s < side.stages.size(); ++s) {
+    for (size_t s = 0; side.stages.size() > 1 && s < side.stages.size(); ++s) {
         const QByteArray stage
             = QByteArray("  ") + pointName(side.points[s]) + " -> " + pointName(side.points[s + 1]);
         printStage(stage.constData(), side.stages[s]);
@@ -661,7 +661,8 @@ int main(int argc, char *argv[])
          shellPage,
          {DProbe::CallReceived, DProbe::NotifyBuilt, DProbe::NotifySentToPage},
          [&shell](bool on) { shell.stamping = on; }},
-        {"bridge, reply on the GUI thread", pageOf(&bridgeView), {}, {}},
+        {"bridge, reply on the GUI thread", pageOf(&bridgeView),
+         {DProbe::CallReceived, DProbe::NotifySentToPage}, probe},
         {"bridge + worker hop", pageOf(&hopView), {}, {}},
         {"CWebViewBase",
          pageOf(view.get()),
@@ -706,6 +707,7 @@ int main(int argc, char *argv[])
                     bench::median(side.roundTrips) / shellMedian);
     std::printf("stages of one round trip (medians of %d)\n", kBlocks * kBlockSize);
     printBreakdown(shellSide);
+    printBreakdown(sides[2]);
     printBreakdown(viewSide);
 
     // Calls fired at once, alternating between the sides.
