@@ -62,6 +62,8 @@
 #include <functional>
 #include <vector>
 
+#include <malloc.h>
+
 namespace {
 
 const int kBlocks = 10; // round trips run in alternating blocks, so that load on the
@@ -750,18 +752,25 @@ int main(int argc, char *argv[])
                 bench::median(frameRoundTrips), bench::percentile90(frameRoundTrips), kBurst,
                 bench::median(frameBursts));
 
-    // Many calls at once, each answered with its own number by a listener.
+    // Many calls at once, each answered with its own number by a listener; twice, so that
+    // memory kept by the client shows as growth in the second round. Resident memory is
+    // also given after free memory has gone back to the system (malloc_trim): what the
+    // allocator keeps from the peak is not in use.
     const std::pair<long, long> before = memoryKb();
-    const QString manyState = run(viewSide.page, QStringLiteral("numbered(%1)").arg(kMany), 600000);
-    ok = ok && manyState == QLatin1String("done true");
-    const double manyMs = evaluate(viewSide.page, QStringLiteral("elapsed")).toDouble();
-    korveltest::waitUntil([] { return false; }, 2000); // let the view settle
-    const std::pair<long, long> after = memoryKb();
-    std::printf("CWebViewBase, %d numbered calls at once: %s in %.0f ms; client process "
-                "resident %ld MB before, %ld MB after, peak %ld MB (was %ld MB)\n",
-                kMany, manyState == QLatin1String("done true") ? "all back in order" : "FAILED",
-                manyMs, before.first / 1024, after.first / 1024, after.second / 1024,
-                before.second / 1024);
+    for (int round = 1; round <= 2; ++round) {
+        const QString state = run(viewSide.page, QStringLiteral("numbered(%1)").arg(kMany), 600000);
+        ok = ok && state == QLatin1String("done true");
+        const double ms = evaluate(viewSide.page, QStringLiteral("elapsed")).toDouble();
+        korveltest::waitUntil([] { return false; }, 2000); // let the view settle
+        const std::pair<long, long> after = memoryKb();
+        malloc_trim(0);
+        const std::pair<long, long> trimmed = memoryKb();
+        std::printf(
+            "CWebViewBase, %d numbered calls at once (round %d): %s in %.0f ms; client "
+            "process resident %ld MB before, %ld MB after (%ld MB trimmed), peak %ld MB\n",
+            kMany, round, state == QLatin1String("done true") ? "all back in order" : "FAILED", ms,
+            before.first / 1024, after.first / 1024, trimmed.first / 1024, after.second / 1024);
+    }
 
     std::printf("calls and replies complete and in order: %s\n", ok ? "yes" : "NO");
     return ok ? 0 : 1;
