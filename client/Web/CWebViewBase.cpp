@@ -232,7 +232,11 @@ void CWebViewBase::pushCall(const QJsonObject &call)
     // while the GUI thread goes on, and their replies go to the page together.
     const bool inBurst = m_lastCall.isValid() && m_lastCall.nsecsElapsed() < kCallBurstGapUs * 1000;
     m_lastCall.start();
-    if (inBurst || m_pMsgQueue->QueueSize() != 0) {
+    // After a call that outlasted the wait, the next ones are not waited for for a while: a
+    // page calling a slow method again and again must not keep the GUI thread waiting.
+    const bool backingOff
+        = m_waitTimedOut.isValid() && m_waitTimedOut.elapsed() < kAwaitBackoffMs;
+    if (inBurst || backingOff || m_pMsgQueue->QueueSize() != 0) {
         m_pMsgQueue->pushWebMsg(call);
         return;
     }
@@ -243,17 +247,22 @@ void CWebViewBase::pushCall(const QJsonObject &call)
     const quint64 typedBefore = m_typedSent.load(std::memory_order_relaxed);
     m_notifyArrived.store(false, std::memory_order_relaxed);
     m_pMsgQueue->pushWebMsg(call);
-    // Until the worker has finished the call or has made a notification for the page, its
-    // reply: anything the call makes after that goes through the event loop, behind it.
-    // Spinning first keeps the GUI thread from a sleep and a wake-up of its own.
+    // Spinning first keeps the GUI thread from a sleep and a wake-up of its own; it ends once
+    // the worker has finished the call or made a notification for the page, its reply. Then
+    // the GUI thread blocks until the call is finished, within kAwaitCallUs in all. What the
+    // call makes after that goes through the event loop, behind the reply.
     const auto answered = [this] {
         return m_pMsgQueue->QueueSize() == 0 || m_notifyArrived.load(std::memory_order_acquire);
     };
     QElapsedTimer waited;
     waited.start();
     while (!answered() && waited.nsecsElapsed() < kAwaitSpinUs * 1000LL) { }
-    if (!answered())
-        m_pMsgQueue->WaitIdle(kAwaitCallUs - int(waited.nsecsElapsed() / 1000));
+    if (!answered()
+        && !m_pMsgQueue->WaitIdle(kAwaitCallUs - int(waited.nsecsElapsed() / 1000))
+        && !m_notifyArrived.load(std::memory_order_acquire))
+        m_waitTimedOut.start();
+    else
+        m_waitTimedOut.invalidate();
     bool post = false;
     {
         std::lock_guard<std::mutex> lock(m_notifyMutex);

@@ -62,6 +62,8 @@ public:
     static constexpr int kAwaitCallUs = 200;
     static constexpr int kAwaitSpinUs = 100;
     static constexpr int kCallBurstGapUs = 100;
+    // Calls are not waited for this long after one that outlasted the wait.
+    static constexpr int kAwaitBackoffMs = 50;
 
     explicit CWebViewBase(const QString &name, QWidget *parent = nullptr);
     // A view around another browser widget, which it takes over (as a child).
@@ -129,6 +131,7 @@ private:
     bool m_bNotifyPosted = false;
     bool m_bAwaitingQueue = false;
     QElapsedTimer m_lastCall; // GUI thread: since the last page call was pushed
+    QElapsedTimer m_waitTimedOut; // GUI thread: since a wait for the queue last ran out
     std::atomic<quint64> m_typedSent {0}; // typed messages sent so far
     std::atomic<bool> m_notifyArrived {false}; // appended while the GUI thread waits
 
