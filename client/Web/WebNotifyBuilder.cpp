@@ -1,9 +1,13 @@
 #include "WebNotifyBuilder.h"
 
+#include <Ostmark/bus/MessageBus.h>
 #include <Ostmark/bus/WebNotifyBus.h>
 #include <Ostmark/config/CBaseInfo.h>
 #include <Ostmark/config/CClientInfo.h>
 #include <Ostmark/config/CConfig.h>
+
+#include <QElapsedTimer>
+#include <QJsonDocument>
 
 #include <atomic>
 #include <mutex>
@@ -94,27 +98,42 @@ void notifyMenuNumUpdate(QJsonArray visibleMenuPath)
 void replyClientInfo()
 {
     using namespace ConfigInfo;
-    // Pages ask for it often, and only the version can change while the client runs: the
-    // params are built again only when it does.
+    // Pages ask for it often, and only the version can change while the client runs, when an
+    // update rewrites the client's information file: the version is looked at no more than
+    // once per kClientVersionCheckMs, and the params' text is made again only when it has
+    // changed.
     static std::mutex mutex;
+    static QElapsedTimer checked;
     static QString version;
-    static QJsonObject params;
-    QJsonObject current;
+    static QString paramsText;
+    QString params;
     {
-        const QString clientVersion = CClientInfo::instance()->getClientVersion();
         std::lock_guard<std::mutex> lock(mutex);
-        if (params.isEmpty() || clientVersion != version) {
-            version = clientVersion;
-            params = QJsonObject {
-                {QStringLiteral("macAddr"), CBaseInfo::getSysMac()},
-                {QStringLiteral("version"), clientVersion},
-                {QStringLiteral("sysVersion"), CBaseInfo::getSysVersion()},
-                {QStringLiteral("sysBit"), CBaseInfo::getSysBit()},
-            };
+        if (!checked.isValid() || checked.elapsed() >= kClientVersionCheckMs) {
+            const QString current = CClientInfo::instance()->getClientVersion();
+            checked.start();
+            if (paramsText.isEmpty() || current != version) {
+                version = current;
+                const QJsonObject object {
+                    {QStringLiteral("macAddr"), CBaseInfo::getSysMac()},
+                    {QStringLiteral("version"), current},
+                    {QStringLiteral("sysVersion"), CBaseInfo::getSysVersion()},
+                    {QStringLiteral("sysBit"), CBaseInfo::getSysBit()},
+                };
+                paramsText = QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+            }
         }
-        current = params;
+        params = paramsText;
     }
-    sendToMainView(QStringLiteral("ReplyClientInfo"), current);
+    // The envelope that buildRpcHeader and the bus make, written around the params' text as
+    // QJsonDocument writes it (keys in order): the page asks for this reply more than for
+    // any other, and a JSON object made and written for each one costs more than the rest
+    // of the worker's share of the call.
+    const QString text = QLatin1String("{\"async\":false,\"id\":")
+        + QString::number(g_notifyId.fetch_add(1) + 1)
+        + QLatin1String(",\"method\":\"ReplyClientInfo\",\"params\":") + params
+        + QLatin1String(",\"result\":true}");
+    MessageBus::instance()->deliverRPC(QStringLiteral("Main"), text);
 }
 
 } // namespace Web

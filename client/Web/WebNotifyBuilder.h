@@ -32,7 +32,9 @@ KORVELWEB_EXPORT void notify401();
 KORVELWEB_EXPORT void notifyMenuClicked(QString menuCode, QString menuPath);
 // "NotifyMenuNumUpdate" {"visibleMenuPath": the array as given}.
 KORVELWEB_EXPORT void notifyMenuNumUpdate(QJsonArray visibleMenuPath);
-// "ReplyClientInfo" {"macAddr", "version", "sysVersion", "sysBit"}.
+// "ReplyClientInfo" {"macAddr", "version", "sysVersion", "sysBit"}. The version follows a
+// rewrite of the client's information file within kClientVersionCheckMs.
+constexpr int kClientVersionCheckMs = 1000;
 KORVELWEB_EXPORT void replyClientInfo();
 
 } // namespace Web

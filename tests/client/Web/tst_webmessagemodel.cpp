@@ -198,6 +198,35 @@ private slots:
             QVERIFY(ids.contains(id));
     }
 
+    // The client information reply is kept between calls; a new version in the information
+    // file reaches it within the check interval.
+    void clientInfoReplyFollowsTheVersion()
+    {
+        const auto replyVersion = [this] {
+            m_host->clear();
+            replyClientInfo();
+            const QList<QJsonObject> sent = m_host->notifications();
+            return sent.isEmpty() ? QString()
+                                  : sent.first()
+                                        .value(QStringLiteral("params"))
+                                        .toObject()
+                                        .value(QStringLiteral("version"))
+                                        .toString();
+        };
+        QCOMPARE(replyVersion(), QStringLiteral("V2.000.0000009.1.R"));
+        const auto writeVersion = [this](const QString &version) {
+            QSettings info(m_programDir.filePath(QStringLiteral("ClientInfo.ini")),
+                           QSettings::IniFormat);
+            info.setValue(QStringLiteral("CLIENTINFO/Version"), version);
+        };
+        writeVersion(QStringLiteral("V2.000.0000010.1.R"));
+        QTRY_COMPARE_WITH_TIMEOUT(replyVersion(), QStringLiteral("V2.000.0000010.1.R"),
+                                  kClientVersionCheckMs * 5);
+        writeVersion(QStringLiteral("V2.000.0000009.1.R"));
+        QTRY_COMPARE_WITH_TIMEOUT(replyVersion(), QStringLiteral("V2.000.0000009.1.R"),
+                                  kClientVersionCheckMs * 5);
+    }
+
     void messagesStartEmptyAndCopy()
     {
         LoginSuccessMsg login;
