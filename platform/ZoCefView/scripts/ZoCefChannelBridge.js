@@ -52,8 +52,10 @@
             else
                 pending.push([ origin, message ]); // until the channel is up; order is kept
         };
-        // This frame's calls carry its own origin: "null" for a sandboxed document.
-        send = function(message) { deliver(String(self.origin), message); };
+        // This frame's calls carry its own origin: "null" for a sandboxed document. A
+        // document's origin is fixed when it is made, before this script runs.
+        var ownOrigin = String(self.origin);
+        send = function(message) { deliver(ownOrigin, message); };
         new QWebChannel(qt.webChannelTransport, function (channel) {
             bridge = channel.objects.ZoCefBridge;
             var queued = pending;
