@@ -240,9 +240,17 @@ void CWebViewBase::pushCall(const QJsonObject &call)
         m_pMsgQueue->pushWebMsg(call);
         return;
     }
+    // A delivery still on its way means replies are flowing: the page is busy with several
+    // calls, and this one joins them.
+    bool repliesFlowing = false;
     {
         std::lock_guard<std::mutex> lock(m_notifyMutex);
-        m_bAwaitingQueue = true;
+        repliesFlowing = m_bNotifyPosted;
+        m_bAwaitingQueue = !repliesFlowing;
+    }
+    if (repliesFlowing) {
+        m_pMsgQueue->pushWebMsg(call);
+        return;
     }
     const quint64 typedBefore = m_typedSent.load(std::memory_order_relaxed);
     m_notifyArrived.store(false, std::memory_order_relaxed);

@@ -58,10 +58,11 @@ public:
     // A page call that finds the queue idle is waited for, this long at most (spinning for
     // the first part), so that a reply made at once goes to the page from the GUI thread
     // without a trip through the event loop. A call that follows the previous one within the
-    // burst gap is not waited for.
+    // burst gap, or comes while replies are on their way to the page, is not waited for: the
+    // page is firing several, and their replies go together.
     static constexpr int kAwaitCallUs = 200;
     static constexpr int kAwaitSpinUs = 100;
-    static constexpr int kCallBurstGapUs = 100;
+    static constexpr int kCallBurstGapUs = 150;
     // Calls are not waited for this long after one that outlasted the wait.
     static constexpr int kAwaitBackoffMs = 50;
 
