@@ -33,7 +33,6 @@
 #include <QStyle>
 #include <QStyleOption>
 #include <QUrl>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -327,11 +326,8 @@ ZoGUI::ZoDialog *makeDialog(QWidget *parent, const QString &title, QWidget *cont
     dialog->setFixedSize(contentSize.width() + 2 * kDialogFrame,
                          contentSize.height() + dialog->GetTitleBar()->maximumHeight()
                              + 2 * kDialogFrame);
-    auto *layout = new QVBoxLayout(dialog->GetCentralWidget());
-    layout->setContentsMargins(0, 0, 0, 0);
-    content->setParent(dialog->GetCentralWidget());
     content->setFixedSize(contentSize);
-    layout->addWidget(content);
+    dialog->SetContentWidget(content);
     dialog->hide();
     return dialog;
 }

@@ -3,6 +3,8 @@
 #include "ZoTitleBarDrag.h"
 #include "ui_ZoDialog.h"
 
+#include <QVBoxLayout>
+
 namespace ZoGUI {
 
 ZoDialog::ZoDialog(QWidget *parent, int dialogFlags)
@@ -23,6 +25,18 @@ ZoDialog::~ZoDialog() = default;
 QWidget *ZoDialog::GetCentralWidget() const
 {
     return m_ui->centralWidget;
+}
+
+void ZoDialog::SetContentWidget(QWidget *content)
+{
+    QWidget *central = GetCentralWidget();
+    auto *layout = qobject_cast<QVBoxLayout *>(central->layout());
+    if (!layout) {
+        layout = new QVBoxLayout(central);
+        layout->setContentsMargins(0, 0, 0, 0);
+    }
+    content->setParent(central);
+    layout->addWidget(content);
 }
 
 QWidget *ZoDialog::GetTitleBar() const

@@ -28,6 +28,9 @@ public:
 
     QWidget *GetCentralWidget() const;
     QWidget *GetTitleBar() const;
+    // Puts content into the central widget, filling it without margins; the dialog takes it
+    // over.
+    void SetContentWidget(QWidget *content);
 
 private:
     std::unique_ptr<Ui::ZoDialog> m_ui;

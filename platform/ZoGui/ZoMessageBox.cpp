@@ -6,7 +6,6 @@
 
 #include <QFileInfo>
 #include <QStyle>
-#include <QVBoxLayout>
 
 namespace ZoGUI {
 
@@ -25,11 +24,9 @@ ZoMessageBox::ZoMessageBox(QWidget *parent, const QString &title, const QString 
     if (m_buttons == NoButton)
         m_buttons = Ok;
     setObjectName(QStringLiteral("ZoMessageBox"));
-    auto *content = new QWidget(GetCentralWidget());
+    auto *content = new QWidget;
     m_ui->setupUi(content);
-    auto *layout = new QVBoxLayout(GetCentralWidget());
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(content);
+    SetContentWidget(content);
 
     setWindowTitle(title);
     m_ui->labText->setText(text);

@@ -2,7 +2,6 @@
 
 #include "ui_QEnsureWidget.h"
 
-#include <QVBoxLayout>
 
 namespace Update {
 
@@ -10,11 +9,9 @@ QEnsureWidget::QEnsureWidget(QWidget *parent)
     : ZoGUI::ZoDialog(parent, 1)
     , m_ui(std::make_unique<Ui::QEnsureWidget>())
 {
-    auto *content = new QWidget(GetCentralWidget());
+    auto *content = new QWidget;
     m_ui->setupUi(content);
-    auto *layout = new QVBoxLayout(GetCentralWidget());
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(content);
+    SetContentWidget(content);
 
     setWindowFlags(windowFlags() | Qt::Dialog | Qt::FramelessWindowHint);
     setWindowTitle(tr("QEnsureWidget"));

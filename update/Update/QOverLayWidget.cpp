@@ -7,7 +7,6 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QUrl>
-#include <QVBoxLayout>
 
 namespace Update {
 
@@ -15,11 +14,9 @@ QOverLayWidget::QOverLayWidget(QWidget *parent)
     : ZoGUI::ZoDialog(parent, 1)
     , m_ui(std::make_unique<Ui::QOverLayWidget>())
 {
-    auto *content = new QWidget(GetCentralWidget());
+    auto *content = new QWidget;
     m_ui->setupUi(content);
-    auto *layout = new QVBoxLayout(GetCentralWidget());
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(content);
+    SetContentWidget(content);
 
     setWindowFlags(windowFlags() | Qt::Dialog | Qt::FramelessWindowHint);
     setWindowTitle(tr("QOverLayWidget"));

@@ -4,7 +4,6 @@
 
 #include <QLabel>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 using ZoGUI::ZoDialog;
 
@@ -32,9 +31,7 @@ private slots:
         dialog.setFixedSize(560, 395);
         auto *content = new QLabel(QStringLiteral("content"));
         content->setFixedSize(560, 355);
-        auto *layout = new QVBoxLayout(dialog.GetCentralWidget());
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(content);
+        dialog.SetContentWidget(content);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         QVERIFY(dialog.isAncestorOf(content));
