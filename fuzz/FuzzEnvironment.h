@@ -5,7 +5,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 #include <cstdio>
@@ -79,3 +81,19 @@ private:
             std::abort(); \
         } \
     } while (false)
+
+// Counts everything below folder, hidden entries included; stops the harness at a link, which
+// no unpacker may leave behind.
+inline int fuzzEntriesBelow(const QString &folder)
+{
+    int count = 0;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info(it.next());
+        FUZZ_CHECK(!info.isSymLink(), "a link below %s: %s", qUtf8Printable(folder),
+                   qUtf8Printable(info.filePath()));
+        ++count;
+    }
+    return count;
+}

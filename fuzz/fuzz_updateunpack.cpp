@@ -5,27 +5,7 @@
 
 #include <Update/CCompressClient.h>
 
-#include <QDirIterator>
 #include <QFileInfo>
-
-namespace {
-
-// Counts everything below folder; stops the harness at a link.
-int entriesBelow(const QString &folder)
-{
-    int count = 0;
-    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QFileInfo info(it.next());
-        FUZZ_CHECK(!info.isSymLink(), "a link in the package folder: %s",
-                   qUtf8Printable(info.filePath()));
-        ++count;
-    }
-    return count;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -48,8 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     unzip.wait();
     FUZZ_CHECK(ended == 1, "%d signals", ended);
 
-    const int everything = entriesBelow(base);
-    const int inside = QFileInfo::exists(folder) ? entriesBelow(folder) + 1 : 0;
+    const int everything = fuzzEntriesBelow(base);
+    const int inside = QFileInfo::exists(folder) ? fuzzEntriesBelow(folder) + 1 : 0;
     // base holds the sibling and the package's folder with what it holds.
     FUZZ_CHECK(everything == 1 + inside, "written outside the package folder: %d of %d",
                everything - 1 - inside, everything);

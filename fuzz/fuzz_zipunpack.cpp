@@ -4,27 +4,7 @@
 
 #include <Ostmark/archive/DecompressionZip.h>
 
-#include <QDirIterator>
 #include <QFileInfo>
-
-namespace {
-
-// Counts everything below folder; aborts on a link.
-int entriesBelow(const QString &folder)
-{
-    int count = 0;
-    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QFileInfo info(it.next());
-        FUZZ_CHECK(!info.isSymLink(), "a link in the destination: %s",
-                   qUtf8Printable(info.filePath()));
-        ++count;
-    }
-    return count;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -48,8 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     unzip.wait();
     FUZZ_CHECK(ended == 1, "%d signals", ended);
 
-    const int everything = entriesBelow(base);
-    const int inside = QFileInfo::exists(destination) ? entriesBelow(destination) + 1 : 0;
+    const int everything = fuzzEntriesBelow(base);
+    const int inside = QFileInfo::exists(destination) ? fuzzEntriesBelow(destination) + 1 : 0;
     // base holds DownloadPlugins, other, and the destination with what it holds.
     FUZZ_CHECK(everything == 2 + inside, "written outside the destination: %d of %d",
                everything - 2 - inside, everything);

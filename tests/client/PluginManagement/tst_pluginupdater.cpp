@@ -79,6 +79,22 @@ class tst_PluginUpdater : public QObject
     QNetworkAccessManager m_nam;
     QByteArray m_serviceLog;
 
+    // Points the folder's configuration at the store's "/store", asks for an update and waits
+    // for it to end: 1 when it succeeded, 0 when it failed, -1 when it did not end in time.
+    static int updateFromStore(PluginFolder &folder, const HttpTestServer &store,
+                               int timeoutMs = 5000)
+    {
+        folder.write(QStringLiteral("Localcfg.ini"),
+                     "[Web]\nAppStoreUrl=" + store.url("/store").toUtf8() + "\n");
+        PluginUpdater updater;
+        QSignalSpy done(&updater, &PluginUpdater::sgnPluginUpdateSuccess);
+        QSignalSpy failed(&updater, &PluginUpdater::sgnPluginUpdateFailed);
+        updater.requestUpdate(QStringLiteral("intercom"));
+        if (!QTest::qWaitFor([&] { return done.count() + failed.count() > 0; }, timeoutMs))
+            return -1;
+        return done.count() + failed.count() == 1 ? done.count() : -1;
+    }
+
     int sendControl(const QString &path, const QByteArray &body)
     {
         QNetworkRequest request(m_service.url(path));
@@ -405,14 +421,7 @@ private slots:
         });
 
         PluginFolder folder;
-        folder.write(QStringLiteral("Localcfg.ini"),
-                     "[Web]\nAppStoreUrl=" + store.url("/store").toUtf8() + "\n");
-        PluginUpdater updater;
-        QSignalSpy done(&updater, &PluginUpdater::sgnPluginUpdateSuccess);
-        QSignalSpy failed(&updater, &PluginUpdater::sgnPluginUpdateFailed);
-        updater.requestUpdate(QStringLiteral("intercom"));
-        QTRY_COMPARE(done.count() + failed.count(), 1);
-        QCOMPARE(done.count(), success ? 1 : 0);
+        QCOMPARE(updateFromStore(folder, store), success ? 1 : 0);
         QCOMPARE(downloaded.load(), downloads);
         QMap<QString, PluginInfo_t> catalogue;
         PluginInfoManager::instance()->getPluginInfos(catalogue);
@@ -450,14 +459,7 @@ private slots:
         });
 
         PluginFolder folder;
-        folder.write(QStringLiteral("Localcfg.ini"),
-                     "[Web]\nAppStoreUrl=" + store.url("/store").toUtf8() + "\n");
-        PluginUpdater updater;
-        QSignalSpy done(&updater, &PluginUpdater::sgnPluginUpdateSuccess);
-        QSignalSpy failed(&updater, &PluginUpdater::sgnPluginUpdateFailed);
-        updater.requestUpdate(QStringLiteral("intercom"));
-        QTRY_COMPARE_WITH_TIMEOUT(done.count() + failed.count(), 1, 20000);
-        QCOMPARE(done.count(), 1);
+        QCOMPARE(updateFromStore(folder, store, 20000), 1);
         QCOMPARE(folder.read(QStringLiteral("Corrin.dat")), data);
     }
 };
