@@ -8,7 +8,8 @@
 
 // The notifications the client sends to the page of the main view ("Main"). Each builder
 // makes the envelope head with buildRpcHeader, adds "params" and hands the object to
-// WebNotifyBus::sendRPCNotify; a notification for which no view is registered is lost.
+// WebNotifyBus::sendRPCNotify; replyClientInfo, the one pages ask for most, writes the same
+// text around params it keeps. A notification for which no view is registered is lost.
 //
 // Any thread: the builders run on the GUI thread and on web message queue workers, and share
 // one process-wide notification counter.
