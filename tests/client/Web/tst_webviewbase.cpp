@@ -331,7 +331,9 @@ private slots:
     {
         QSignalSpy sent(m_imp, &RecordingWebViewImp::sgnSentToWeb);
         m_view->onRPCCall(callText(QStringLiteral("GetClientInfo")));
-        QVERIFY(sent.wait(5000));
+        // A call that finds the queue idle may have its reply sent before onRPCCall returns,
+        // so the spy is looked at rather than waited on for a further signal.
+        QTRY_VERIFY_WITH_TIMEOUT(!sent.isEmpty(), 5000);
         const QJsonObject reply
             = QJsonDocument::fromJson(m_imp->sentToWeb.value(0).toUtf8()).object();
         QCOMPARE(reply.value(QLatin1String("method")).toString(),
