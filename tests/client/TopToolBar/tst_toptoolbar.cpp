@@ -1,3 +1,6 @@
+// QPixmapCache::totalUsed(), which Qt declares for tests only.
+#define Q_TEST_QPIXMAPCACHE
+
 #include "PageNotifications.h"
 
 #include <TopToolBar/CTopToolBar.h>
@@ -8,6 +11,7 @@
 
 #include <Ostmark/config/CBaseInfo.h>
 #include <Ostmark/config/CConfig.h>
+#include <Ostmark/config/CLocalConfig.h>
 #include <Ostmark/config/CStorePaths.h>
 #include <Ostmark/session/AuthCenter.h>
 #include <Web/FullScreenMsg.h>
@@ -21,6 +25,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMenu>
+#include <QPixmapCache>
 #include <QPushButton>
 #include <QScreen>
 #include <QTextDocumentFragment>
@@ -808,6 +813,41 @@ private slots:
         QTRY_COMPARE(mask->geometry(), m_bar->rect());
         m_bar->showGuideMask(false);
         QVERIFY(!mask->isVisible());
+    }
+
+    // Every login names the logo again. Logins with the same picture leave Qt's pixmap cache
+    // as the first one left it (a new icon per login added a copy of the picture each time);
+    // a picture replaced between two logins still shows.
+    void loginsWithTheSameLogoAddNothingToThePixmapCache()
+    {
+        const QString file = QDir::currentPath() + QStringLiteral("/Skin/")
+            + ConfigInfo::CLocalConfig::instance()->getSkinPath()
+            + QStringLiteral("/TarnRetailClient/leftLogo.png");
+        QVERIFY(QDir().mkpath(QFileInfo(file).path()));
+        // Large enough that one copy weighs a whole unit of totalUsed() (a megabyte).
+        QImage picture(1024, 512, QImage::Format_ARGB32);
+        picture.fill(Qt::darkCyan);
+        QVERIFY(picture.save(file));
+        auto *logo = qobject_cast<QPushButton *>(child("btnLogo"));
+        logo->setIconSize(picture.size());
+        auto loginAndPaint = [&] {
+            logout();
+            login();
+            m_bar->updateLogo(false, QStringLiteral("Store"));
+            logo->grab();
+        };
+        loginAndPaint();
+        const int used = QPixmapCache::totalUsed();
+        for (int i = 0; i < 10; ++i)
+            loginAndPaint();
+        QCOMPARE(QPixmapCache::totalUsed(), used);
+
+        picture.fill(Qt::darkRed);
+        QVERIFY(picture.save(file));
+        loginAndPaint();
+        QCOMPARE(logo->icon().pixmap(picture.size()).toImage().pixelColor(5, 5),
+                 QColor(Qt::darkRed));
+        QFile::remove(file);
     }
 };
 
