@@ -338,3 +338,16 @@ PICTURES = {
 }
 for name, content in PICTURES.items():
     write('fuzz_picturedecoder', name, content)
+
+# Answers to the small POSTs, each behind the byte that picks the size of the pieces read.
+HTTP_ANSWERS = {
+    'length': b'HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello',
+    'chunked': b'HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n'
+               b'5;x=y\r\nhello\r\n0\r\nTrailer: t\r\n\r\n',
+    'interim': b'HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 204 No Content\r\n\r\n',
+    'until-close': b'HTTP/1.0 200 OK\r\nConnection: close\r\n\r\nall of it',
+    'error': b'HTTP/1.1 404 Not Found\r\nContent-Length: 4\r\nSet-Cookie: a=b\r\n\r\nnope',
+    'two-answers': b'HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\nHTTP/1.1 200 OK\r\n\r\n',
+}
+for name, content in HTTP_ANSWERS.items():
+    write('fuzz_httpanswer', name, bytes([len(name)]) + content)

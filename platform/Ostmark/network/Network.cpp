@@ -4,6 +4,7 @@
 #include "NetworkListener.h"
 #include "ProxyCredentials.h"
 #include "ProxySetting.h"
+#include "SmallPostReply.h"
 #include <Ostmark/config/CLocalConfig.h>
 
 #include <lumo/DAssert.h>
@@ -195,7 +196,14 @@ void Network::postRequest(const QByteArray &body, const QMap<QString, QString> &
     QNetworkRequest request = buildRequest(headers, &caGeneration);
     if (!request.hasRawHeader("Content-Type"))
         request.setRawHeader("Content-Type", "application/json;charset=utf-8");
-    start(threadManager(caGeneration)->post(request, body));
+    QNetworkAccessManager *manager = threadManager(caGeneration);
+    if (!SmallPostReply::canCarry(request, body)) {
+        start(manager->post(request, body));
+        return;
+    }
+    // Connections made under another trust or proxy setting are not reused.
+    const QString key = QStringLiteral("%1 %2").arg(caGeneration).arg(ProxySetting::generation());
+    start(new SmallPostReply(request, body, manager->cookieJar(), key));
 }
 
 void Network::start(QNetworkReply *reply)
@@ -287,6 +295,15 @@ void Network::onFinished(QNetworkReply *reply)
     m_deadlineTimer.stop();
     reply->deleteLater();
     QPointer<Network> self(this);
+
+    auto *small = qobject_cast<SmallPostReply *>(reply);
+    if (small && reply->error() == QNetworkReply::NoError
+        && reply->attribute(QNetworkRequest::RedirectionTargetAttribute).isValid()) {
+        // Sent again through the manager, which follows redirects by its own rules.
+        start(
+            threadManager(extraCaCertificates().generation)->post(small->request(), small->body()));
+        return;
+    }
 
     if (reply->error() != QNetworkReply::NoError) {
         reportError(reply);
