@@ -18,9 +18,12 @@ namespace Update {
 namespace {
 
 // What the network thread may hold ahead of the file: the transfer pauses beyond it, so a
-// slow disk or a busy GUI thread never makes the answer pile up in memory. Loopback downloads
-// are as fast as with 8 MB; with 1 MB they take twice as long.
-constexpr qint64 kReadBufferBytes = 4 << 20;
+// slow disk or a busy GUI thread never makes the answer pile up in memory. Pieces of at most
+// 1 MB stay in the processor's cache while they are copied, written and hashed: on loopback
+// a download with its SHA-256 is about twice as fast as with 4 MB, and faster than with 16 MB.
+constexpr qint64 kReadBufferBytes = 1 << 20;
+// How far the hashing thread may fall behind the file before reading pauses.
+constexpr qint64 kHashAheadBytes = 16 << 20;
 
 bool isSuccessStatus(int status)
 {
@@ -49,6 +52,8 @@ CDownloadClient::CDownloadClient(QObject *parent)
     qRegisterMetaType<Update::UpdateError>("Update::UpdateError");
     // A proxy's credentials, asked once per session (the proxy itself is the application's).
     Common::ProxyCredentials::watch(&m_manager);
+    connect(&m_hash, &Install::Sha256Worker::sgnCaughtUp, this, &CDownloadClient::onHashCaughtUp);
+    connect(&m_hash, &Install::Sha256Worker::sgnResult, this, &CDownloadClient::onHashResult);
 }
 
 CDownloadClient::~CDownloadClient()
@@ -71,6 +76,7 @@ void CDownloadClient::StartDownload(const QString &url, const QString &filePath,
     m_bFailed = false;
     m_listSslErrors.clear();
     m_hash.reset();
+    m_iHashRequest = 0;
 
     m_pFile = std::make_unique<QSaveFile>(filePath);
     // Renamed into place or nothing: never a half-written package under the final name.
@@ -122,6 +128,8 @@ void CDownloadClient::StartDownload(const QString &url, const QString &filePath,
 
 void CDownloadClient::AbortDownload()
 {
+    m_iHashRequest = 0;
+    m_hash.reset();
     closeReply();
     if (m_pFile) {
         m_pFile->cancelWriting();
@@ -189,6 +197,10 @@ void CDownloadClient::OnHttpReadyRead()
     if (!isSuccessStatus(status))
         return;
     while (m_pReply && m_pReply->bytesAvailable() > 0) {
+        // The reply keeps the rest (and Qt stops reading the socket once its buffer is full)
+        // until the hash has caught up.
+        if (m_hash.pendingBytes() > kHashAheadBytes)
+            return;
         // Asking for exactly what is buffered lets the reply hand over a single buffered piece
         // without copying it; the reply's read buffer bounds the size.
         const QByteArray chunk = m_pReply->read(m_pReply->bytesAvailable());
@@ -209,7 +221,7 @@ void CDownloadClient::OnHttpReadyRead()
                   QStringLiteral("cannot write [%1]: %2").arg(m_strFilePath, reason)});
             return;
         }
-        m_hash.addData(chunk.constData(), n);
+        m_hash.addData(chunk);
         m_iReceived += n;
         emit SignalDownloadProgress(n);
     }
@@ -226,6 +238,8 @@ void CDownloadClient::OnFinishedDowndload()
     OnHttpReadyRead(); // what arrived with the end
     if (m_bFailed)
         return;
+    if (m_pReply->bytesAvailable() > 0)
+        return; // the rest is read once the hash has caught up, and this runs again
     if (m_iReceived < m_iExpectedSize && m_iContentLength == m_iExpectedSize) {
         // The network layer does not always tell a connection that closed early from the end.
         fail({UpdateError::Reason::Network,
@@ -242,17 +256,37 @@ void CDownloadClient::OnFinishedDowndload()
                   .arg(QString::number(m_iReceived), QString::number(m_iExpectedSize))});
         return;
     }
-    // Taken while the bytes arrived: the signature check needs no second read of the file.
-    m_strDigest = m_hash.hexResult();
-    if (!m_strSha256.isEmpty()) {
-        const QString digest = m_strDigest;
-        if (digest != m_strSha256) {
-            fail({UpdateError::Reason::ChecksumMismatch,
-                  tr("The update package is damaged or was altered: its checksum does not "
-                     "match."),
-                  QStringLiteral("SHA-256 %1, announced %2").arg(digest, m_strSha256)});
-            return;
-        }
+    // Taken while the bytes arrived: what is left is the hashing thread's last pieces.
+    if (m_iHashRequest == 0)
+        m_iHashRequest = m_hash.requestResult();
+}
+
+void CDownloadClient::onHashCaughtUp()
+{
+    if (!m_pReply || m_bFailed || m_iHashRequest != 0)
+        return;
+    OnHttpReadyRead();
+    if (m_pReply && !m_bFailed && m_pReply->isFinished())
+        OnFinishedDowndload();
+}
+
+void CDownloadClient::onHashResult(int request, const QString &hex)
+{
+    if (request != m_iHashRequest || !m_pReply || m_bFailed)
+        return;
+    m_iHashRequest = 0;
+    finishDownload(hex);
+}
+
+void CDownloadClient::finishDownload(const QString &digest)
+{
+    m_strDigest = digest;
+    if (!m_strSha256.isEmpty() && digest != m_strSha256) {
+        fail({UpdateError::Reason::ChecksumMismatch,
+              tr("The update package is damaged or was altered: its checksum does not "
+                 "match."),
+              QStringLiteral("SHA-256 %1, announced %2").arg(digest, m_strSha256)});
+        return;
     }
     if (!m_pFile->commit()) {
         const QString reason = m_pFile->errorString();

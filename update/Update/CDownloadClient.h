@@ -2,7 +2,7 @@
 
 #include "UpdateError.h"
 
-#include <install/Sha256.h>
+#include <install/Sha256Worker.h>
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -29,6 +29,11 @@ namespace Update {
 // accepted only without a content encoding: Qt would otherwise inflate it on its network
 // thread before a byte reaches this class. HTTPS certificates are verified against the system's
 // store and the "[Tls] CaFile" of Localcfg.ini; an untrusted one is a failure.
+//
+// The SHA-256 is taken on a thread of its own while the data arrives: each piece read from the
+// reply is written to the file and handed to the hashing thread as it is (shared, not copied).
+// When the hashing falls more than kHashAheadBytes behind, reading pauses until it has caught
+// up, so a slow hash never makes the data pile up in memory.
 //
 // Every failure is reported once through SgnDownloadError; AbortDownload is silent.
 // Thread affinity: GUI thread (the thread that made it), which must run an event loop.
@@ -65,6 +70,10 @@ private slots:
 private:
     void onMetaDataChanged();
     void onSslErrors(const QList<QSslError> &errors);
+    void onHashCaughtUp();
+    void onHashResult(int request, const QString &hex);
+    // The end of a download whose every byte has arrived, once its digest is known.
+    void finishDownload(const QString &digest);
     UpdateError replyError() const;
     void fail(const UpdateError &error);
     void closeReply();
@@ -72,7 +81,8 @@ private:
     QNetworkAccessManager m_manager;
     QPointer<QNetworkReply> m_pReply;
     std::unique_ptr<QSaveFile> m_pFile;
-    Install::Sha256 m_hash;
+    Install::Sha256Worker m_hash;
+    int m_iHashRequest = 0; // the digest asked for at the end; 0 while none is awaited
     QString m_strUrl;
     QString m_strFilePath;
     QString m_strSha256;
