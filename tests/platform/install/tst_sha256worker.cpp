@@ -129,8 +129,9 @@ void tst_Sha256Worker::pendingBytesRunDownAndCatchUpIsSignalled()
     for (int i = 0; i < 16; ++i)
         worker.addData(piece);
     QVERIFY(worker.pendingBytes() <= 16 * piece.size());
+    // The queue may run empty between two pieces too, so the count is awaited first.
+    QTRY_COMPARE(worker.pendingBytes(), 0);
     QTRY_VERIFY(received.caughtUp > 0);
-    QCOMPARE(worker.pendingBytes(), 0);
 }
 
 void tst_Sha256Worker::destroyedWithWorkQueued()
