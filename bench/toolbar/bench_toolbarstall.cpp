@@ -4,9 +4,10 @@
 // with "ReplyClientInfo", the page showing a counter), and 30 changes of the message button's
 // look alone ("NewMessage", "MessageRead"). A 1 ms timer on the GUI thread measures the gaps;
 // the delivery of every event is timed too, to tell the bar's own work (page messages handed
-// to it) from painting the window. With a web view in it, Qt composes the whole window with
-// OpenGL at every paint, in software on a machine without a GPU; QT_QUICK_BACKEND=software
-// shows the figures without that composition.
+// to it) from painting the window. The web view reaches the screen as the client's start-up
+// chooses (SceneGraphChoice): on a machine without a GPU Qt Quick's software scene graph draws
+// it into the window; QT_QUICK_BACKEND=rhi keeps Qt Quick's OpenGL scene graph, with which Qt
+// composes the whole window with OpenGL at every paint, in software on such a machine.
 // Needs a display; as root also QTWEBENGINE_DISABLE_SANDBOX=1:
 //   QTWEBENGINE_DISABLE_SANDBOX=1 QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu
 //       tests/run-under-xvfb.sh build/bench/bench_toolbarstall
@@ -16,13 +17,16 @@
 
 #include <TopToolBar/QMoreMenuBtns.h>
 #include <TopToolBar/QTopToolBar.h>
+#include <shell/SceneGraphChoice.h>
 #include <shell/TarnRetailClient.h>
 
 #include <Ostmark/config/CStorePaths.h>
 #include <Web/CWebViewBase.h>
+#include <os/OsOpenGL.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QProcessEnvironment>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -167,11 +171,29 @@ private:
     int m_depth = 0;
 };
 
+// The machine's load average, printed beside the figures: other work on this machine's two
+// shared processors shows in every figure.
+void printLoadAverage(const char *when)
+{
+    char text[64] = "unknown";
+    if (FILE *file = std::fopen("/proc/loadavg", "r")) {
+        double load[3];
+        if (std::fscanf(file, "%lf %lf %lf", &load[0], &load[1], &load[2]) == 3)
+            std::snprintf(text, sizeof text, "%.2f %.2f %.2f", load[0], load[1], load[2]);
+        std::fclose(file);
+    }
+    std::printf("load average %s: %s\n", when, text);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    const os::GlDriverStrings gl = os::OsOpenGL::driverStrings();
+    const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const SceneGraphChoice::Backend sceneGraph = SceneGraphChoice::decide(gl, false, env);
+    SceneGraphChoice::apply(sceneGraph);
     BenchApp app(argc, argv);
     DemoServiceProcess service;
     if (!service.start()) {
@@ -218,6 +240,7 @@ int main(int argc, char *argv[])
     }
     evaluate(QString::fromLatin1(kPageScript));
     QTopToolBar *bar = window->topToolBar();
+    printLoadAverage("at the start");
 
     std::vector<Phase> opening, marks, roundTrips;
     bool complete = true;
@@ -243,12 +266,11 @@ int main(int argc, char *argv[])
         return std::make_pair(bench::median(values),
                               *std::max_element(values.begin(), values.end()));
     };
-    const QByteArray quick = qgetenv("QT_QUICK_BACKEND");
     std::printf("GUI thread while the page opens %d modules one after another (%d rounds; "
-                "bar at %d pixels: %d buttons, %d waiting in the list; Qt Quick backend: %s)\n",
+                "bar at %d pixels: %d buttons, %d waiting in the list)\n",
                 kModules, kRounds, window->width(), int(bar->shownMenuButtons().size()),
-                bar->moreMenu()->count() - 1,
-                quick.isEmpty() ? "default, the window composed with OpenGL" : quick.constData());
+                bar->moreMenu()->count() - 1);
+    std::printf("  %s\n", qUtf8Printable(SceneGraphChoice::describe(sceneGraph, gl, env)));
     std::printf("  longest, ms (median of rounds / worst)  opening modules  message marks  "
                 "round trips\n");
     const struct
@@ -274,6 +296,11 @@ int main(int argc, char *argv[])
                                       [](const Phase &p) { return p.stall <= 16; });
     std::printf("  goal, no stall over 16 ms while opening modules: met in %d of %d rounds\n",
                 int(within), int(opening.size()));
+    const auto openingStall = figures(opening, &Phase::stall);
+    std::printf("bench-figure stall_ms %.1f\n", openingStall.first);
+    std::printf("bench-figure worst_stall_ms %.1f\n", openingStall.second);
+    std::printf("bench-figure paint_ms %.1f\n", figures(opening, &Phase::paint).first);
+    printLoadAverage("at the end");
     std::printf("all rounds complete: %s\n", complete ? "yes" : "NO");
     window.reset();
     return complete ? 0 : 1;

@@ -4,6 +4,7 @@
 #include "LeftoverProcesses.h"
 #include "OpenGlChoice.h"
 #include "PlatformChoice.h"
+#include "SceneGraphChoice.h"
 #include "StartupFolders.h"
 #include "StartupIntegrity.h"
 #include "TarnRetailClient.h"
@@ -81,6 +82,11 @@ void StartupSequence::prepareGraphics()
     choice.applyAttributes();
     // The embedded browser shares its GL contexts with the widgets.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const SceneGraphChoice::Backend sceneGraph
+        = SceneGraphChoice::decide(gl, SceneGraphChoice::isQtSoftwareOpenGl(choice.attribute), env);
+    SceneGraphChoice::apply(sceneGraph);
+    m_sceneGraphNote = SceneGraphChoice::describe(sceneGraph, gl, env);
 
     // The window system: natively on Wayland in a Wayland session.
     PlatformChoice::apply();
@@ -127,6 +133,8 @@ int StartupSequence::run(QApplication &app)
     StartupFolders::emptyFolder(Install::WritableLocations(m_programDir).tmpFolder());
     setUpLog();
     LUMO_LOG(3, "window system: %s", qUtf8Printable(QGuiApplication::platformName()));
+    if (!m_sceneGraphNote.isEmpty())
+        LUMO_LOG(3, "%s", qUtf8Printable(m_sceneGraphNote));
     const QString configProblem = CLocalConfig::instance()->checkFile();
     if (!configProblem.isEmpty())
         LUMO_LOG(6, "%s", qUtf8Printable(configProblem));

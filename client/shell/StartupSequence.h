@@ -47,6 +47,7 @@ private:
     void clearWebCacheIfAsked();
 
     QString m_programDir;
+    QString m_sceneGraphNote; // how the web views reach the screen, for the log
     QString m_program;
     WmGetObjectFilter m_filter;
     std::unique_ptr<os::OsSingleInstance> m_instance;

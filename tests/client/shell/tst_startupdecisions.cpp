@@ -2,12 +2,28 @@
 #include <shell/LeftoverProcesses.h>
 #include <shell/OpenGlChoice.h>
 #include <shell/PlatformChoice.h>
+#include <shell/SceneGraphChoice.h>
 #include <shell/StartupFolders.h>
 #include <shell/WindowPlacement.h>
+
+#include <os/OsOpenGL.h>
 
 #include <QtTest>
 
 using Move = OpenGlChoice::LibraryMove;
+
+namespace {
+
+// An environment of NAME=value entries.
+QProcessEnvironment environmentOf(const QStringList &entries)
+{
+    QProcessEnvironment env;
+    for (const QString &entry : entries)
+        env.insert(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
+    return env;
+}
+
+} // namespace
 Q_DECLARE_METATYPE(Move)
 
 class tst_StartupDecisions : public QObject
@@ -369,10 +385,58 @@ private slots:
     {
         QFETCH(QStringList, environment);
         QFETCH(QByteArray, platform);
-        QProcessEnvironment env;
-        for (const QString &entry : environment)
-            env.insert(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
+        const QProcessEnvironment env = environmentOf(environment);
         QCOMPARE(PlatformChoice::decide(env), platform);
+    }
+
+    // Software drawing of the web views wherever OpenGL itself is drawn in software; a scene
+    // graph the user named stands.
+    void sceneGraph_data()
+    {
+        QTest::addColumn<bool>("contextMade");
+        QTest::addColumn<QByteArray>("renderer");
+        QTest::addColumn<bool>("qtSoftwareOpenGl");
+        QTest::addColumn<QStringList>("environment"); // NAME=value
+        QTest::addColumn<bool>("software");
+        const QByteArray llvmpipe("llvmpipe (LLVM 15.0.6, 256 bits)");
+        QTest::newRow("Mesa llvmpipe") << true << llvmpipe << false << QStringList() << true;
+        QTest::newRow("Mesa softpipe")
+            << true << QByteArray("softpipe") << false << QStringList() << true;
+        QTest::newRow("SwiftShader")
+            << true << QByteArray("Google SwiftShader") << false << QStringList() << true;
+        QTest::newRow("Windows' basic display driver")
+            << true << QByteArray("Microsoft Basic Render Driver") << false << QStringList()
+            << true;
+        QTest::newRow("a GPU") << true << QByteArray("AMD Radeon RX 6600 (radeonsi, navi23)")
+                               << false << QStringList() << false;
+        QTest::newRow("a GPU, Qt on its software OpenGL")
+            << true << QByteArray("NVIDIA GeForce GTX 1650/PCIe/SSE2") << true << QStringList()
+            << true;
+        QTest::newRow("no OpenGL context")
+            << false << QByteArray() << false << QStringList() << true;
+        QTest::newRow("llvmpipe, the user names OpenGL")
+            << true << llvmpipe << false << QStringList {"QT_QUICK_BACKEND=rhi"} << false;
+        QTest::newRow("llvmpipe, the user names a device")
+            << true << llvmpipe << false << QStringList {"QMLSCENE_DEVICE=softwarecontext"}
+            << false;
+        QTest::newRow("llvmpipe, an empty name is none")
+            << true << llvmpipe << false << QStringList {"QT_QUICK_BACKEND="} << true;
+    }
+
+    void sceneGraph()
+    {
+        QFETCH(bool, contextMade);
+        QFETCH(QByteArray, renderer);
+        QFETCH(bool, qtSoftwareOpenGl);
+        QFETCH(QStringList, environment);
+        QFETCH(bool, software);
+        os::GlDriverStrings gl;
+        gl.contextMade = contextMade;
+        gl.renderer = renderer;
+        const QProcessEnvironment env = environmentOf(environment);
+        QCOMPARE(SceneGraphChoice::decide(gl, qtSoftwareOpenGl, env)
+                     == SceneGraphChoice::Backend::Software,
+                 software);
     }
 };
 
