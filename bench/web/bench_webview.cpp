@@ -23,7 +23,9 @@
 // Needs a display; as root also QTWEBENGINE_DISABLE_SANDBOX=1:
 //   QTWEBENGINE_DISABLE_SANDBOX=1 QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu
 //       tests/run-under-xvfb.sh build/bench/bench_webview
+#include "BridgeReplies.h"
 #include "ChannelScript.h"
+#include "GuiThreadShell.h"
 #include <support/BenchStats.h>
 #include <support/EventLoopWait.h>
 
@@ -64,6 +66,11 @@
 
 #include <malloc.h>
 
+using benchweb::evaluate;
+using benchweb::kViewPage;
+using benchweb::numbers;
+using benchweb::run;
+
 namespace {
 
 const int kBlocks = 10; // round trips run in alternating blocks, so that load on the
@@ -72,75 +79,6 @@ const int kBursts = 3;
 const int kBurst = 2000;
 const int kFrameBlocks = 3;
 const int kMany = 100000;
-
-// The page of the shell and of the library views, with a sub-frame of the same origin that
-// sends calls when the top page asks it to. roundTrips(n, fromFrame): n sequential
-// "GetClientInfo" calls, each sent when the previous reply has arrived; the send and arrival
-// times go to sent[] and received[]. burst(n, fromFrame): n calls at once; the replies must
-// all arrive, with consecutive notification ids (the order the calls were answered in).
-// numbered(n): n "Echo" calls at once, numbered; each must come back with its number, in
-// order. Each run ends by setting the title, which the benchmark waits for.
-const char kViewPage[] = R"(<!DOCTYPE html><html><body><script>
-var call = JSON.stringify({method: 'GetClientInfo', params: {}});
-var onReply = null;
-ClientObject.RPCNotify.connect(function (text) { if (onReply) onReply(text); });
-var clock = function () { return performance.timeOrigin + performance.now(); };
-var runs = 0;
-var finish = function (state) { window.state = state; document.title = state + ' ' + ++runs; };
-var sender = function (fromFrame) {
-    return fromFrame ? function () { frames[0].send(call); }
-                     : function () { ClientObject.RPCCall(call); };
-};
-window.state = '';
-window.sent = [];
-window.received = [];
-window.elapsed = 0;
-window.roundTrips = function (count, fromFrame) {
-    var send = sender(fromFrame);
-    sent = []; received = [];
-    var wrong = false;
-    onReply = function (text) {
-        received.push(clock());
-        if (text.indexOf('"ReplyClientInfo"') < 0) wrong = true;
-        if (received.length < count) { sent.push(clock()); send(); }
-        else finish(wrong ? 'wrong reply' : 'rt');
-    };
-    sent.push(clock());
-    send();
-};
-window.burst = function (count, fromFrame) {
-    var send = sender(fromFrame);
-    var got = 0, inOrder = true, lastId = null, started = performance.now();
-    onReply = function (text) {
-        var id = JSON.parse(text).id;
-        if (lastId !== null && id !== lastId + 1) inOrder = false;
-        lastId = id;
-        if (++got === count) { elapsed = performance.now() - started; finish('done ' + inOrder); }
-    };
-    for (var i = 0; i < count; ++i) send();
-};
-window.numbered = function (count) {
-    var got = 0, inOrder = true, started = performance.now();
-    onReply = function (text) {
-        if (JSON.parse(text).n !== got) inOrder = false;
-        if (++got === count) { elapsed = performance.now() - started; finish('done ' + inOrder); }
-    };
-    for (var i = 0; i < count; ++i)
-        ClientObject.RPCCall(JSON.stringify({method: 'Echo', params: {n: i}}));
-};
-// The smallest step of the page clock, in milliseconds.
-window.clockStep = function () {
-    var step = Infinity;
-    for (var i = 0; i < 20000; ++i) {
-        var a = performance.now(), b = performance.now();
-        while (b === a) b = performance.now();
-        if (b - a < step) step = b - a;
-    }
-    return step;
-};
-</script>
-<iframe srcdoc="<script>window.send = function (text) { ClientObject.RPCCall(text); };</script>">
-</iframe></body></html>)";
 
 // The reference echo: a QObject on a QWebChannel in the main world, answering each call.
 const char kEchoPage[] = R"(<!DOCTYPE html><html><body><script>
@@ -181,40 +119,6 @@ new QWebChannel(qt.webChannelTransport, function (channel) {
 });
 </script></body></html>)";
 
-// The shell's page side: ClientObject in the main world hands each call to the isolated
-// world as a DOM event; the global RPCNotify calls the connected callbacks.
-const char kShellMainWorld[] = R"(
-var ClientObject = (function () {
-    var callbacks = [];
-    window.RPCNotify = function (text) {
-        for (var i = 0; i < callbacks.length; ++i) callbacks[i](text);
-    };
-    return {
-        RPCCall: function (text) {
-            document.dispatchEvent(new CustomEvent('shell.call', {detail: String(text)}));
-            return 0;
-        },
-        RPCNotify: { connect: function (callback) { callbacks.push(callback); } }
-    };
-})();
-)";
-
-// In the isolated world, after qwebchannel.js: each call is written to the channel object's
-// property (a one-way message, where a method call would be answered).
-const char kShellIsolatedWorld[] = R"(
-(function () {
-    var shell = null, pending = [];
-    new QWebChannel(qt.webChannelTransport, function (channel) {
-        shell = channel.objects.shell;
-        pending.forEach(function (text) { shell.rpcCall = text; });
-        pending = null;
-    });
-    document.addEventListener('shell.call', function (event) {
-        if (shell) shell.rpcCall = event.detail; else pending.push(event.detail);
-    });
-})();
-)";
-
 // Time stamps of the probe points, in microseconds of the steady clock. Each point is passed by
 // one thread only, and the benchmark reads them once the page has its last reply.
 struct Stamps
@@ -245,141 +149,6 @@ void stamp(lumo::DProbe::Point point)
     g_stamps.at[point].push_back(nowUs());
 }
 
-// The reply the client makes for "GetClientInfo", with fixed values.
-QString clientInfoReply(int id)
-{
-    const QJsonObject params {
-        {QStringLiteral("macAddr"), QStringLiteral("52:54:00:12:34:56")},
-        {QStringLiteral("sysBit"), 64},
-        {QStringLiteral("sysVersion"), QStringLiteral("Debian GNU/Linux 12 (bookworm)")},
-        {QStringLiteral("version"), QStringLiteral("V1.000.0000001.3.R")}};
-    const QJsonObject object {{QStringLiteral("async"), false},
-                              {QStringLiteral("id"), id},
-                              {QStringLiteral("method"), QStringLiteral("ReplyClientInfo")},
-                              {QStringLiteral("params"), params},
-                              {QStringLiteral("result"), true}};
-    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
-}
-
-bool isClientInfoCall(const QString &text)
-{
-    return QJsonDocument::fromJson(text.toUtf8()).object().value(QLatin1String("method")).toString()
-        == QLatin1String("GetClientInfo");
-}
-
-// The GUI-thread shell's native side: parses each call and answers "GetClientInfo" at once,
-// on the GUI thread, by running RPCNotify in the page.
-class ShellObject : public QObject
-{
-    Q_OBJECT
-    Q_PROPERTY(QString rpcCall READ empty WRITE call NOTIFY sgnNeverChanges)
-
-public:
-    explicit ShellObject(QWebEnginePage *page)
-        : m_page(page)
-    { }
-
-    void call(const QString &text)
-    {
-        if (stamping)
-            stamp(lumo::DProbe::CallReceived);
-        if (!isClientInfoCall(text))
-            return;
-        const QString reply = clientInfoReply(++m_id);
-        if (stamping)
-            stamp(lumo::DProbe::NotifyBuilt);
-        m_page->runJavaScript(
-            QStringLiteral("RPCNotify(%1)").arg(ZoCef::ZoCefPageScripts::stringLiteral(reply)),
-            QWebEngineScript::MainWorld);
-        if (stamping)
-            stamp(lumo::DProbe::NotifySentToPage);
-    }
-
-    bool stamping = false;
-
-signals:
-    void sgnNeverChanges();
-
-private:
-    QString empty() const { return QString(); }
-
-    QWebEnginePage *m_page;
-    int m_id = 0;
-};
-
-QWebEngineScript pageScript(const QString &source, quint32 world)
-{
-    QWebEngineScript script;
-    script.setSourceCode(source);
-    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    script.setWorldId(world);
-    return script;
-}
-
-// Answers each page call of a library widget at once, on the GUI thread.
-class GuiReply
-{
-public:
-    explicit GuiReply(ZoCef::ZoCefWebView *view)
-        : m_view(view)
-    {
-        view->SetRPCCallFunc(&GuiReply::onCall, this);
-    }
-    ~GuiReply() { m_view->SetRPCCallFunc(nullptr, nullptr); }
-
-private:
-    static void onCall(const QString &text, void *context)
-    {
-        auto *self = static_cast<GuiReply *>(context);
-        if (isClientInfoCall(text))
-            self->m_view->SendMsgToWeb(clientInfoReply(++self->m_id));
-    }
-
-    ZoCef::ZoCefWebView *m_view;
-    int m_id = 0;
-};
-
-// Answers each page call of a library widget from its worker thread, through the GUI thread,
-// with a reply of the same form as "ReplyClientInfo".
-class HopQueue : public lumo::DMessageQueue
-{
-public:
-    explicit HopQueue(ZoCef::ZoCefWebView *view)
-        : lumo::DMessageQueue(1, 1 << 16)
-        , m_view(view)
-    {
-        view->SetRPCCallFunc(&HopQueue::onCall, this);
-        Start();
-    }
-    ~HopQueue() override
-    {
-        m_view->SetRPCCallFunc(nullptr, nullptr);
-        Stop();
-    }
-
-protected:
-    void processMsg(lumo::DMessage *) override
-    {
-        const QString reply = clientInfoReply(++m_id);
-        ZoCef::ZoCefWebView *view = m_view;
-        QMetaObject::invokeMethod(
-            view, [view, reply] { view->SendMsgToWeb(reply); }, Qt::QueuedConnection);
-    }
-
-private:
-    static void onCall(const QString &, void *context)
-    {
-        auto *queue = static_cast<HopQueue *>(context);
-        auto *msg = new lumo::DMessage;
-        msg->addRef();
-        queue->PushMsg(msg);
-        msg->release();
-    }
-
-    ZoCef::ZoCefWebView *m_view;
-    std::atomic<int> m_id {0};
-};
-
 // Sends each "Echo" call of the page back as a notification with the call's number, as a
 // component of the client answers a page call on the GUI thread.
 class EchoListener : public Web::IWebListener
@@ -407,42 +176,6 @@ class EchoObject : public QObject
 public slots:
     QString echo(const QString &text) { return text; }
 };
-
-QVariant evaluate(QWebEnginePage *page, const QString &script)
-{
-    QVariant result;
-    bool done = false;
-    page->runJavaScript(script, QWebEngineScript::MainWorld, [&](const QVariant &value) {
-        result = value;
-        done = true;
-    });
-    korveltest::waitUntil([&] { return done; });
-    return result;
-}
-
-std::vector<double> numbers(QWebEnginePage *page, const char *array)
-{
-    std::vector<double> values;
-    const QString text
-        = evaluate(page, QStringLiteral("JSON.stringify(%1)").arg(QLatin1String(array))).toString();
-    const QJsonArray json = QJsonDocument::fromJson(text.toUtf8()).array();
-    for (const QJsonValue &value : json)
-        values.push_back(value.toDouble());
-    return values;
-}
-
-// Starts script on the page and waits for the title that ends the run; gives the page's
-// state. Waiting for the title keeps the benchmark off the page while it runs.
-QString run(QWebEnginePage *page, const QString &script, int timeoutMs = 20000)
-{
-    bool finished = false;
-    const QMetaObject::Connection connection
-        = QObject::connect(page, &QWebEnginePage::titleChanged, [&finished] { finished = true; });
-    page->runJavaScript(script, QWebEngineScript::MainWorld);
-    korveltest::waitUntil([&] { return finished; }, timeoutMs);
-    QObject::disconnect(connection);
-    return evaluate(page, QStringLiteral("state")).toString();
-}
 
 // Kilobytes of this process's memory: resident now, and at most so far.
 std::pair<long, long> memoryKb()
@@ -600,26 +333,12 @@ int main(int argc, char *argv[])
     const auto countLoad = [&loading](bool) { --loading; };
 
     // The GUI-thread shell.
-    QWebEngineView shellView;
-    QWebEnginePage *shellPage = shellView.page();
-    ShellObject shell(shellPage);
-    QWebChannel shellChannel;
-    shellChannel.registerObject(QStringLiteral("shell"), &shell);
-    shellPage->setWebChannel(&shellChannel, QWebEngineScript::ApplicationWorld);
-    {
-        QFile channelScript(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
-        channelScript.open(QIODevice::ReadOnly);
-        shellPage->scripts().insert(
-            pageScript(QString::fromLatin1(kShellMainWorld), QWebEngineScript::MainWorld));
-        shellPage->scripts().insert(pageScript(QString::fromUtf8(channelScript.readAll())
-                                                   + QString::fromLatin1(kShellIsolatedWorld),
-                                               QWebEngineScript::ApplicationWorld));
-    }
+    benchweb::GuiThreadShell shell(pageBase);
+    QWebEnginePage *shellPage = shell.page();
     ++loading;
     QObject::connect(shellPage, &QWebEnginePage::loadFinished, countLoad);
-    shellView.setHtml(QString::fromLatin1(kViewPage), pageBase);
-    shellView.resize(400, 300);
-    shellView.show();
+    shell.view()->resize(400, 300);
+    shell.view()->show();
 
     // The library's bridge, answered on the GUI thread and through a worker.
     ZoCef::ZoCefWebView bridgeView;
@@ -632,8 +351,8 @@ int main(int argc, char *argv[])
         view->resize(400, 300);
         view->show();
     }
-    GuiReply guiReply(&bridgeView);
-    HopQueue hopQueue(&hopView);
+    benchweb::GuiReply guiReply(&bridgeView);
+    benchweb::HopQueue hopQueue(&hopView);
 
     // The view under test, as the main window makes it.
     auto view = std::make_unique<Web::CWebViewBase>(QStringLiteral("Main"));
@@ -662,7 +381,7 @@ int main(int argc, char *argv[])
         {"GUI-thread shell",
          shellPage,
          {DProbe::CallReceived, DProbe::NotifyBuilt, DProbe::NotifySentToPage},
-         [&shell](bool on) { shell.stamping = on; }},
+         probe},
         {"bridge, reply on the GUI thread",
          pageOf(&bridgeView),
          {DProbe::CallReceived, DProbe::NotifySentToPage},
