@@ -22,7 +22,13 @@
 class RecordingProxy
 {
 public:
-    RecordingProxy() { m_thread.start(); }
+    // The context lives on the proxy's thread from the start, so that the destructor's
+    // blocking call never waits on the calling thread itself, even when start() never ran.
+    RecordingProxy()
+    {
+        m_context.moveToThread(&m_thread);
+        m_thread.start();
+    }
     ~RecordingProxy()
     {
         QMetaObject::invokeMethod(
@@ -33,7 +39,6 @@ public:
 
     bool start()
     {
-        m_context.moveToThread(&m_thread);
         bool ok = false;
         QMetaObject::invokeMethod(
             &m_context,
