@@ -7,6 +7,7 @@ again after changing it; the files it writes are kept in the repository."""
 import io
 import json
 import os
+import re
 import shutil
 import stat
 import struct
@@ -147,9 +148,15 @@ for name, answer in SESSION.items():
 
 ROOT = os.path.dirname(os.path.dirname(HERE))
 os.makedirs(os.path.join(HERE, 'fuzz_configini'), exist_ok=True)
-for name in ('Localcfg.ini', 'ClientInfo.ini'):
-    shutil.copy(os.path.join(ROOT, 'platform', 'Ostmark', 'defaults', name),
-                os.path.join(HERE, 'fuzz_configini', name))
+DEFAULTS = os.path.join(ROOT, 'platform', 'Ostmark', 'defaults')
+shutil.copy(os.path.join(DEFAULTS, 'Localcfg.ini'),
+            os.path.join(HERE, 'fuzz_configini', 'Localcfg.ini'))
+# The shipped ClientInfo.ini is made at build time from its template, with the version of the
+# top-level CMakeLists.txt.
+with open(os.path.join(ROOT, 'CMakeLists.txt'), encoding='utf-8') as f:
+    VERSION = re.search(r'set\(KORVEL_VERSION "([^"]+)"', f.read()).group(1)
+with open(os.path.join(DEFAULTS, 'ClientInfo.ini.in'), encoding='utf-8') as f:
+    write('fuzz_configini', 'ClientInfo.ini', f.read().replace('@KORVEL_VERSION@', VERSION))
 write('fuzz_configini', 'user-store.ini', '\n'.join([
     '[General]', 'streamType=1', 'talkType=0',
     '[RecordConfig]', 'Path=/home/user/records', 'Source=1',
