@@ -3,10 +3,12 @@
 #include "CPlayTokenRequestObj.h"
 
 #include <Ostmark/config/CConfig.h>
+#include <Ostmark/config/CStorePaths.h>
 #include <Ostmark/device/CDeviceInfoObj.h>
 #include <Ostmark/session/ConditionWaiter.h>
 #include <Ostmark/session/QRCommon.h>
 #include <Tamsin/VideoOperationLogManager.h>
+#include <install/WritableLocations.h>
 #include <lumo/DPrintLog.h>
 
 #include <QDir>
@@ -41,7 +43,11 @@ void CLoginSession::onLoginInfo()
 
 void CLoginSession::onConfigInitConditionFinish()
 {
-    VideoOperationLogManager::GetInstance();
+    // The video operation records: beside the program, or in the user's data folder when the
+    // program folder cannot be written (a system installation).
+    VideoOperationLogManager::GetInstance()->SetLogFolder(
+        Install::WritableLocations(ConfigInfo::CStorePaths::programFolder()).dataFolder()
+        + QStringLiteral("/OperationLog"));
     CPlayTokenRequestObj::instance()->startRequest();
     if (!m_pPlayInfoTimer) {
         m_pPlayInfoTimer = new QTimer(this);

@@ -2,6 +2,7 @@
 
 #include <Ostmark/config/CConfig.h>
 #include <Ostmark/config/CStorePaths.h>
+#include <Tamsin/VideoOperationLogManager.h>
 
 #include <QtTest>
 
@@ -73,6 +74,40 @@ private slots:
         session.onLoginSucceeded();
         QVERIFY(session.isP2pRetryActive());
         QVERIFY(session.isPlayInfoTimerActive());
+    }
+
+    // Beside the program when its folder can be written, else in the user's data folder: a
+    // system installation's program folder is read-only and would lose every record.
+    void operationRecordsGoWhereTheUserCanWrite_data()
+    {
+        QTest::addColumn<bool>("programFolderExists");
+        QTest::newRow("writable program folder") << true;
+        QTest::newRow("program folder not writable") << false;
+    }
+
+    void operationRecordsGoWhereTheUserCanWrite()
+    {
+        QFETCH(bool, programFolderExists);
+        QTemporaryDir data;
+        QVERIFY(data.isValid());
+        qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
+        // As root every existing folder can be written; one that is not there cannot.
+        const QString program
+            = programFolderExists ? m_dir.path() : m_dir.filePath(QStringLiteral("absent"));
+        ConfigInfo::CStorePaths::setProgramFolder(program);
+        {
+            CLoginSession session;
+            session.onLoginSucceeded();
+            session.onLoginInfo();
+            const QString expected
+                = (programFolderExists ? program : data.path() + "/KorvelArden") + "/OperationLog/";
+            QVERIFY2(VideoOperationLogManager::GetInstance()->GetLogFilePath().startsWith(expected),
+                     qPrintable(VideoOperationLogManager::GetInstance()->GetLogFilePath()));
+            session.onLogout();
+        }
+        VideoOperationLogManager::ReleaseInstance();
+        ConfigInfo::CStorePaths::setProgramFolder(m_dir.path());
+        qunsetenv("XDG_DATA_HOME");
     }
 
     void logoutRemovesOnlyTheTemporaryVideos()
