@@ -13,6 +13,10 @@
 #include <QThread>
 #include <QUrl>
 
+#ifdef Q_OS_LINUX
+#include <fcntl.h>
+#endif
+
 namespace Update {
 
 namespace {
@@ -24,6 +28,8 @@ namespace {
 constexpr qint64 kReadBufferBytes = 1 << 20;
 // How far the hashing thread may fall behind the file before reading pauses.
 constexpr qint64 kHashAheadBytes = 16 << 20;
+// How much is written before the system is asked to start writing it to the disk.
+constexpr qint64 kWriteBackBytes = 8 << 20;
 
 bool isSuccessStatus(int status)
 {
@@ -42,6 +48,20 @@ bool writeAll(QIODevice *file, const char *data, qint64 size)
         size -= written;
     }
     return true;
+}
+
+// Asks the system to start writing a range of the file to the disk, without waiting for it:
+// the commit at the end waits until the whole package is on the disk, and finds little left
+// then instead of the whole package. Where the system has no such call the commit does it all.
+void startWriteBack(QFileDevice *file, qint64 from, qint64 to)
+{
+#ifdef Q_OS_LINUX
+    ::sync_file_range(file->handle(), from, to - from, SYNC_FILE_RANGE_WRITE);
+#else
+    Q_UNUSED(file)
+    Q_UNUSED(from)
+    Q_UNUSED(to)
+#endif
 }
 
 } // namespace
@@ -72,6 +92,7 @@ void CDownloadClient::StartDownload(const QString &url, const QString &filePath,
     m_iExpectedSize = expectedSize;
     m_strSha256 = sha256.toLower();
     m_iReceived = 0;
+    m_iWrittenBack = 0;
     m_iContentLength = -1;
     m_bFailed = false;
     m_listSslErrors.clear();
@@ -223,6 +244,10 @@ void CDownloadClient::OnHttpReadyRead()
         }
         m_hash.addData(chunk);
         m_iReceived += n;
+        if (m_iReceived - m_iWrittenBack >= kWriteBackBytes) {
+            startWriteBack(m_pFile.get(), m_iWrittenBack, m_iReceived);
+            m_iWrittenBack = m_iReceived;
+        }
         emit SignalDownloadProgress(n);
     }
 }

@@ -89,6 +89,7 @@ private:
     QString m_strDigest; // of the complete download
     qint64 m_iExpectedSize = 0;
     qint64 m_iReceived = 0;
+    qint64 m_iWrittenBack = 0; // of the received bytes, those the disk was asked to take
     qint64 m_iContentLength = -1; // as the server announced it; -1 without one
     int m_iStallTimeoutMs = 30000;
     QStringList m_listSslErrors;
