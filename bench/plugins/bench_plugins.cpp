@@ -316,13 +316,7 @@ double exchangeOnce(const QString &url, const QString &menuKey, QByteArray *answ
 
 void printLoadAverage()
 {
-    double load[3] = {0, 0, 0};
-    if (FILE *file = std::fopen("/proc/loadavg", "r")) {
-        if (std::fscanf(file, "%lf %lf %lf", &load[0], &load[1], &load[2]) != 3)
-            load[0] = 0;
-        std::fclose(file);
-    }
-    std::printf("Machine load average %.2f %.2f %.2f over %d cores\n", load[0], load[1], load[2],
+    std::printf("Machine load average %s over %d cores\n", bench::loadAverage().c_str(),
                 QThread::idealThreadCount());
 }
 

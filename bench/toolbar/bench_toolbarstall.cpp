@@ -171,18 +171,9 @@ private:
     int m_depth = 0;
 };
 
-// The machine's load average, printed beside the figures: other work on this machine's two
-// shared processors shows in every figure.
 void printLoadAverage(const char *when)
 {
-    char text[64] = "unknown";
-    if (FILE *file = std::fopen("/proc/loadavg", "r")) {
-        double load[3];
-        if (std::fscanf(file, "%lf %lf %lf", &load[0], &load[1], &load[2]) == 3)
-            std::snprintf(text, sizeof text, "%.2f %.2f %.2f", load[0], load[1], load[2]);
-        std::fclose(file);
-    }
-    std::printf("load average %s: %s\n", when, text);
+    std::printf("load average %s: %s\n", when, bench::loadAverage().c_str());
 }
 
 } // namespace

@@ -162,16 +162,6 @@ double unpackOnce(const QString &archive, const QString &folder, bool anyRatio =
     return ok ? seconds(timer) : -1;
 }
 
-// The first three fields of /proc/loadavg.
-QString loadAverage()
-{
-    QFile file(QStringLiteral("/proc/loadavg"));
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("unknown");
-    const QList<QByteArray> fields = file.readAll().split(' ');
-    return QString::fromLatin1(fields.mid(0, 3).join(' '));
-}
-
 qint64 peakResidentKiB()
 {
     QFile status(QStringLiteral("/proc/self/status"));
@@ -302,7 +292,7 @@ int main(int argc, char *argv[])
         std::printf("  each round's ratio with SHA-256:");
         for (double ratio : ratios)
             std::printf(" %.2f", ratio);
-        std::printf("\n  load average %s\n", qPrintable(loadAverage()));
+        std::printf("\n  load average %s\n", bench::loadAverage().c_str());
         std::printf("bench-figure download_ratio %.2f\n\n", bench::median(ratios));
         QFile::remove(work.filePath(QStringLiteral("curl.zip")));
         QFile::remove(target);

@@ -18,6 +18,7 @@
 //       tests/run-under-xvfb.sh build/bench/bench_webcallcost
 #include "BridgeReplies.h"
 #include "GuiThreadShell.h"
+#include "WebBenchContext.h"
 #include <support/BenchStats.h>
 #include <support/EventLoopWait.h>
 
@@ -232,18 +233,9 @@ void printSide(const Side &side)
                 side.perCall(side.wallUs), bench::median(side.runMedians), kRuns);
 }
 
-// The machine's load average, printed beside the figures: other work on this machine's two
-// shared processors shows in every figure.
 void printLoadAverage(const char *when)
 {
-    char text[64] = "unknown";
-    if (FILE *file = std::fopen("/proc/loadavg", "r")) {
-        double load[3];
-        if (std::fscanf(file, "%lf %lf %lf", &load[0], &load[1], &load[2]) == 3)
-            std::snprintf(text, sizeof text, "%.2f %.2f %.2f", load[0], load[1], load[2]);
-        std::fclose(file);
-    }
-    std::printf("load average %s: %s\n", when, text);
+    std::printf("load average %s: %s\n", when, bench::loadAverage().c_str());
 }
 
 } // namespace
@@ -263,25 +255,8 @@ int main(int argc, char *argv[])
         = arguments.contains(QStringLiteral("--bridge")) || only == QLatin1String("bridge");
     const bool withHop
         = arguments.contains(QStringLiteral("--hop")) || only == QLatin1String("hop");
-    QTemporaryDir programDir;
-    QTemporaryDir userDir;
-    QTemporaryDir dataDir;
-    ConfigInfo::CStorePaths::setProgramFolder(programDir.path());
-    ConfigInfo::CStorePaths::setUserStoreFolder(userDir.path());
-    {
-        QSettings clientInfo(programDir.filePath(QStringLiteral("ClientInfo.ini")),
-                             QSettings::IniFormat);
-        clientInfo.setValue(QStringLiteral("CLIENTINFO/Version"),
-                            QStringLiteral("V1.000.0000001.3.R"));
-        clientInfo.setValue(QStringLiteral("CLIENTINFO/Name"), QStringLiteral("Korvel"));
-    }
-    ZoCef::ZoCefContext::setDataFolder(dataDir.path());
-    Web::CWebViewBase::initCefContext(0, 2, false);
     // The context goes after every view: locals made later are destroyed first.
-    struct ContextGuard
-    {
-        ~ContextGuard() { Web::CWebViewBase::destroyCefContext(); }
-    } contextGuard;
+    const WebBenchContext context;
 
     // The pages have the origin of the default login address, which the client trusts.
     const QUrl pageBase(QStringLiteral("http://127.0.0.1:18080/"));

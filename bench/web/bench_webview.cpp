@@ -26,6 +26,7 @@
 #include "BridgeReplies.h"
 #include "ChannelScript.h"
 #include "GuiThreadShell.h"
+#include "WebBenchContext.h"
 #include <support/BenchStats.h>
 #include <support/EventLoopWait.h>
 
@@ -296,25 +297,8 @@ int main(int argc, char *argv[])
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("KorvelArden"));
-    QTemporaryDir programDir;
-    QTemporaryDir userDir;
-    QTemporaryDir dataDir;
-    ConfigInfo::CStorePaths::setProgramFolder(programDir.path());
-    ConfigInfo::CStorePaths::setUserStoreFolder(userDir.path());
-    {
-        QSettings clientInfo(programDir.filePath(QStringLiteral("ClientInfo.ini")),
-                             QSettings::IniFormat);
-        clientInfo.setValue(QStringLiteral("CLIENTINFO/Version"),
-                            QStringLiteral("V1.000.0000001.3.R"));
-        clientInfo.setValue(QStringLiteral("CLIENTINFO/Name"), QStringLiteral("Korvel"));
-    }
-    ZoCef::ZoCefContext::setDataFolder(dataDir.path());
-    Web::CWebViewBase::initCefContext(0, 2, false);
     // The context goes after every view: locals made later are destroyed first.
-    struct ContextGuard
-    {
-        ~ContextGuard() { Web::CWebViewBase::destroyCefContext(); }
-    } contextGuard;
+    const WebBenchContext context;
 
     // The bare echo.
     QWebEngineView echoView;

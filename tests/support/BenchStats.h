@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -17,6 +18,24 @@ inline double percentile(std::vector<double> values, int percent)
         return 0;
     std::sort(values.begin(), values.end());
     return values[values.size() * size_t(percent) / 100];
+}
+
+// The machine's load average, the first three fields of /proc/loadavg ("unknown" without it):
+// other work on the machine's processors shows in every figure, so benchmarks print it beside
+// them.
+inline std::string loadAverage()
+{
+    std::string text = "unknown";
+    if (FILE *file = std::fopen("/proc/loadavg", "r")) {
+        double load[3];
+        char line[64];
+        if (std::fscanf(file, "%lf %lf %lf", &load[0], &load[1], &load[2]) == 3) {
+            std::snprintf(line, sizeof line, "%.2f %.2f %.2f", load[0], load[1], load[2]);
+            text = line;
+        }
+        std::fclose(file);
+    }
+    return text;
 }
 
 inline double median(std::vector<double> values)
