@@ -54,6 +54,18 @@ ClientFolder::ClientFolder(const QString &programType, const QStringList &copies
     m_valid = QFile::exists(filePath(QStringLiteral("Korvel")));
 }
 
+void ClientFolder::useDemoService(const QString &base)
+{
+    setLocalConfig(QStringLiteral("Web/LoginUrl"),
+                   QString(base + QStringLiteral("/?autologin=ann")));
+    for (const char *key : {"WebUrl", "PlatformUrl", "HeartBeatUrl"})
+        setLocalConfig(QStringLiteral("Web/") + QLatin1String(key), base);
+    setLocalConfig(QStringLiteral("Web/VersionUrl"),
+                   QString(base + QStringLiteral("/client/version")));
+    setLocalConfig(QStringLiteral("Web/AppStoreUrl"),
+                   QString(base + QStringLiteral("/hot/product/getPcMobileApp")));
+}
+
 QProcessEnvironment ClientFolder::environment() const
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

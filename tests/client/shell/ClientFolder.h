@@ -31,6 +31,10 @@ public:
     // Writes one Localcfg.ini value ("Log/Enable", ...).
     void setLocalConfig(const QString &key, const QVariant &value);
     QVariant localConfig(const QString &key) const;
+    // Points the client at a demo service (its address without a trailing slash): the login
+    // page logs "ann" in at once, the other pages, the version check and the app store are the
+    // service's.
+    void useDemoService(const QString &base);
 
     // Starts the client with the working folder given (the program folder by default), in
     // environment() or the environment given.

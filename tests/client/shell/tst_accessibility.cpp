@@ -153,16 +153,9 @@ private slots:
         QVERIFY(folder.isValid());
         const QString base = m_service.baseUrl().toString(QUrl::StripTrailingSlash);
         folder.setLocalConfig(QStringLiteral("Type/Language"), language);
-        folder.setLocalConfig(QStringLiteral("Web/LoginUrl"),
-                              QString(base + QStringLiteral("/?autologin=ann")));
-        for (const char *key : {"WebUrl", "PlatformUrl", "HeartBeatUrl"})
-            folder.setLocalConfig(QStringLiteral("Web/") + QLatin1String(key), base);
+        folder.useDemoService(base);
         folder.setLocalConfig(QStringLiteral("Web/WebDlgUrl"),
                               QString(base + QStringLiteral("/msgcenter.html")));
-        folder.setLocalConfig(QStringLiteral("Web/VersionUrl"),
-                              QString(base + QStringLiteral("/client/version")));
-        folder.setLocalConfig(QStringLiteral("Web/AppStoreUrl"),
-                              QString(base + QStringLiteral("/hot/product/getPcMobileApp")));
         QProcessEnvironment env = folder.environment();
         env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_busAddress);
         env.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));

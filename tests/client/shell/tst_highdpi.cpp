@@ -75,14 +75,7 @@ class tst_HighDpi : public QObject
         const Display display(m_server.display());
         ClientFolder folder(uniqueType());
         const QString base = m_service.baseUrl().toString(QUrl::StripTrailingSlash);
-        folder.setLocalConfig(QStringLiteral("Web/LoginUrl"),
-                              QString(base + QStringLiteral("/?autologin=ann")));
-        for (const char *key : {"WebUrl", "PlatformUrl", "HeartBeatUrl"})
-            folder.setLocalConfig(QStringLiteral("Web/") + QLatin1String(key), base);
-        folder.setLocalConfig(QStringLiteral("Web/VersionUrl"),
-                              QString(base + QStringLiteral("/client/version")));
-        folder.setLocalConfig(QStringLiteral("Web/AppStoreUrl"),
-                              QString(base + QStringLiteral("/hot/product/getPcMobileApp")));
+        folder.useDemoService(base);
         QProcessEnvironment env = folder.environment();
         env.insert(QStringLiteral("DISPLAY"), display.name());
         env.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(scale));

@@ -68,14 +68,7 @@ private slots:
         QVERIFY(folder.isValid());
         const QString base = m_service.baseUrl().toString(QUrl::StripTrailingSlash);
         folder.setLocalConfig(QStringLiteral("Log/Enable"), true);
-        folder.setLocalConfig(QStringLiteral("Web/LoginUrl"),
-                              QString(base + QStringLiteral("/?autologin=ann")));
-        for (const char *key : {"WebUrl", "PlatformUrl", "HeartBeatUrl"})
-            folder.setLocalConfig(QStringLiteral("Web/") + QLatin1String(key), base);
-        folder.setLocalConfig(QStringLiteral("Web/VersionUrl"),
-                              QString(base + QStringLiteral("/client/version")));
-        folder.setLocalConfig(QStringLiteral("Web/AppStoreUrl"),
-                              QString(base + QStringLiteral("/hot/product/getPcMobileApp")));
+        folder.useDemoService(base);
         // A Wayland session as a desktop sets it up; Qt's own default would be X11.
         QProcessEnvironment env = folder.environment();
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtimeDir.path());

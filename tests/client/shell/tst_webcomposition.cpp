@@ -106,16 +106,9 @@ class tst_WebComposition : public QObject
         const Display display(m_server.display());
         ClientFolder folder(uniqueType());
         const QString base = m_service.baseUrl().toString(QUrl::StripTrailingSlash);
-        folder.setLocalConfig(QStringLiteral("Web/LoginUrl"),
-                              QString(base + QStringLiteral("/?autologin=ann")));
-        for (const char *key : {"WebUrl", "PlatformUrl", "HeartBeatUrl"})
-            folder.setLocalConfig(QStringLiteral("Web/") + QLatin1String(key), base);
+        folder.useDemoService(base);
         folder.setLocalConfig(QStringLiteral("Web/WebDlgUrl"),
                               QString(base + QStringLiteral("/msgcenter.html")));
-        folder.setLocalConfig(QStringLiteral("Web/VersionUrl"),
-                              QString(base + QStringLiteral("/client/version")));
-        folder.setLocalConfig(QStringLiteral("Web/AppStoreUrl"),
-                              QString(base + QStringLiteral("/hot/product/getPcMobileApp")));
         folder.setLocalConfig(QStringLiteral("Log/Enable"), true);
         QProcessEnvironment env = folder.environment();
         env.insert(QStringLiteral("DISPLAY"), display.name());
