@@ -55,6 +55,13 @@ class tst_AnswerMemory : public QObject
         return false;
     }
 
+    // The global listener hears of a failure from the request's thread, posted separately
+    // from the signal the test waits for: the two may arrive in either order.
+    bool heard(const char *requestName) const
+    {
+        return QTest::qWaitFor([&] { return failed(requestName); }, 5000);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -118,8 +125,12 @@ private:
     qint64 peakGrowthOfOneRequest(const QString &kind, const QString &body)
     {
         m_failures.clear();
+        // Read after the reset: memory the last try freed may leave the process in between,
+        // and a figure read before it could then lie above the new peak.
+        if (!PeakMemory::reset())
+            return -1;
         const qint64 before = PeakMemory::current();
-        if (before <= 0 || !PeakMemory::reset())
+        if (before <= 0)
             return -1;
         const QString address = m_base + QLatin1Char('/') + body + QStringLiteral("/answer");
         bool ended = false;
@@ -131,11 +142,12 @@ private:
             PluginUpdater updater;
             QSignalSpy done(&updater, &PluginUpdater::sgnPluginUpdateFailed);
             updater.requestUpdate(QStringLiteral("intercom"));
-            ended = done.wait(60000) && failed(kind == QLatin1String("store") ? "vesk" : "plugin");
+            const char *request = kind == QLatin1String("store") ? "vesk" : "plugin";
+            ended = done.wait(60000) && heard(request);
         } else if (kind == QLatin1String("tokens")) {
             QSignalSpy done(PlayToken::instance(), &PlayToken::sgnGetAllTokens);
             PlayToken::instance()->requestAllPlayTokens();
-            ended = done.wait(60000) && failed(PlayToken::RequestName);
+            ended = done.wait(60000) && heard(PlayToken::RequestName);
         } else if (kind == QLatin1String("logo")) {
             CTopToolBar bar(nullptr);
             Web::LoginSuccessMsg login;
@@ -144,7 +156,12 @@ private:
             bar.onRPCCall(&login);
             ended = QTest::qWaitFor([&] { return failed("loadLogoInfo"); }, 60000);
         }
-        return ended ? PeakMemory::peak() - before : -1;
+        const qint64 peak = PeakMemory::peak();
+        if (!ended || peak <= 0)
+            return -1;
+        // The kernel folds each thread's page counts into the process's figures in batches, so
+        // a peak may read a little below a current figure read before it: nothing grew then.
+        return qMax<qint64>(0, peak - before);
     }
 };
 
