@@ -1,5 +1,7 @@
 #include "ClientFolder.h"
 
+#include <install/InstallManifest.h>
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -25,12 +27,22 @@ ClientFolder::ClientFolder(const QString &programType, const QStringList &copies
     if (!m_dir.isValid())
         return;
     const QDir bin(QStringLiteral(KORVEL_BIN_DIR));
-    // The installed files only: a client run from the build's program folder leaves its own
-    // folders there (log, tmp, records), which must not leak into this one.
+    // The installed files only: a client run from the build's program folder (scripts/run)
+    // leaves its own folders there (log, tmp, records) and the app plugins it installed, with
+    // their catalogue and manifest, which must not leak into this one.
     const QStringList folders {QStringLiteral("Skin"), QStringLiteral("Language"),
                                QStringLiteral("plugins")};
+    QStringList installedByClient {QStringLiteral("AppPlugin.json"),
+                                   QLatin1String(Install::InstallManifest::PluginFileName)};
+    Install::InstallManifest plugins;
+    if (plugins.load(bin.filePath(QLatin1String(Install::InstallManifest::PluginFileName)))) {
+        for (const Install::ManifestEntry &entry : plugins.entries())
+            installedByClient << entry.path;
+    }
     for (const QString &name : bin.entryList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
         if (QFileInfo(bin.filePath(name)).isDir() && !folders.contains(name))
+            continue;
+        if (installedByClient.contains(name))
             continue;
         if (name == QLatin1String("OpenGL.cfg"))
             continue;
