@@ -44,6 +44,8 @@ QAboutGuide::QAboutGuide(QWidget *parent)
         + QStringLiteral("</p>"));
     const QString program = ConfigInfo::CLocalConfig::instance()->getProgram();
     m_pUi->GuideText1->setText(tr(helpCentreText(program)));
+    // What a window list or a screen reader names this window by.
+    setWindowTitle(m_pUi->GuideText1->text());
     m_pUi->btn_continue->setText(tr("continue"));
     m_pUi->btn_skip->setText(tr("skip"));
 

@@ -67,6 +67,8 @@ void QPublicMsgDlg::initDialog()
     m_pUi->MsgTitleLab->setGraphicsEffect(shadow);
     m_pUi->MsgTitleLab->setFont(QFont(QStringLiteral("Microsoft YaHei"), 34, QFont::Bold));
     m_pUi->MsgTitleLab->setText(tr("Notice"));
+    // What a window list or a screen reader names the dialog by, rather than its form's name.
+    setWindowTitle(m_pUi->MsgTitleLab->text());
     m_pUi->MsgTitleLab->setAlignment(Qt::AlignCenter);
 
     m_pUi->titleLab->setFont(QFont(QStringLiteral("Microsoft YaHei"), 16, QFont::Bold));

@@ -564,6 +564,7 @@ void tst_Overlays::translatedTexts()
              QStringLiteral("我知道了"));
     QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("MsgTitleLab"))->text(),
              QStringLiteral("公告"));
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("公告"));
 }
 
 void tst_Overlays::maskWidget()

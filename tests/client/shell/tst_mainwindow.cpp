@@ -287,6 +287,9 @@ private slots:
         QVERIFY(waitSeen(QStringLiteral("ResponseShowUserGuide")));
         QAboutGuide *guide = m_window->aboutGuide();
         QVERIFY(guide && guide->isVisible());
+        // Named by its heading in window lists and screen readers, not by its form.
+        QCOMPARE(guide->windowTitle(),
+                 guide->findChild<QLabel *>(QStringLiteral("GuideText1"))->text());
         QWidget *guideMask
             = m_window->topToolBar()->findChild<QWidget *>(QStringLiteral("guideMask"));
         QVERIFY(guideMask && guideMask->isVisible());
