@@ -276,10 +276,14 @@
         await press('#moduleBody [data-action="logout"]');
         phase('user');
         cycle += 1;
-        // The page's elements: a page that keeps growing shows here.
+        // The page's elements and its JavaScript heap (live objects and garbage not yet
+        // collected): a page that keeps growing shows here. Chromium gives the heap's exact
+        // figures only with --enable-precise-memory-info, rounded and cached otherwise.
+        var memory = global.performance.memory || {};
         report({ e: 'cycle', cycle: cycle, calls: calls, lost: lost, bar: bar,
                  guide: guideShown, ms: Date.now() - started, phases: phases,
-                 elements: document.getElementsByTagName('*').length });
+                 elements: document.getElementsByTagName('*').length,
+                 heap: memory.usedJSHeapSize, heapTotal: memory.totalJSHeapSize });
     }
 
     async function run() {
