@@ -114,8 +114,10 @@ int WardelLauncher::startClient(const QString &token, const QStringList &argumen
         = QStringList {Install::IntegrityCheck::launcherArgument(token)} + arguments;
 
     qint64 pid = 0;
-    // The client writes its driver report into the folder it was started in: ours.
-    if (!QProcess::startDetached(client, withToken, QDir::currentPath(), &pid)) {
+    // Started in its program folder, as a shortcut's start-in folder would: the client writes
+    // its driver report into the folder it starts in, and the user's folder (the launcher's
+    // own, when started from a menu or a terminal) would keep it after an uninstall.
+    if (!QProcess::startDetached(client, withToken, m_strProgramFolder, &pid)) {
         report(QStringLiteral("cannot start %1").arg(client));
         *problem = tr("%1 could not be started.").arg(productName());
         return 1;
@@ -135,7 +137,7 @@ int WardelLauncher::superviseFirstStart(const QString &client, const QString &to
     // client ends, as its parent.
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedChannels);
-    process.setWorkingDirectory(QDir::currentPath());
+    process.setWorkingDirectory(m_strProgramFolder);
     process.start(client,
                   QStringList {Install::IntegrityCheck::launcherArgument(token)} + arguments
                       + QStringList {Install::InstallLayout::startMarkerArgument(marker)});

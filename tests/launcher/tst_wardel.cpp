@@ -129,6 +129,8 @@ void tst_Wardel::intactInstallationStartsTheClient()
     QProcess wardel;
     wardel.setProcessEnvironment(environment());
     wardel.setStandardErrorFile(m_user.filePath(QStringLiteral("stderr")));
+    // Started from the user's folder, as from a terminal there.
+    wardel.setWorkingDirectory(m_user.path());
     wardel.start(installed(QStringLiteral("Wardel")), {});
     QVERIFY(wardel.waitForFinished(60000));
     QCOMPARE(wardel.exitCode(), 0);
@@ -137,6 +139,9 @@ void tst_Wardel::intactInstallationStartsTheClient()
     QTRY_VERIFY2_WITH_TIMEOUT(errorOutput().contains("integrity: checked by the launcher"),
                               errorOutput().constData(), 30000);
     QVERIFY(checkedClientRunning());
+    // It started in its program folder: its driver report is there, not in the user's folder.
+    QVERIFY(QFile::exists(installed(QStringLiteral("OpenGL.cfg"))));
+    QVERIFY(!QFile::exists(m_user.filePath(QStringLiteral("OpenGL.cfg"))));
 }
 
 void tst_Wardel::clientStartedDirectlyHandsOver()
