@@ -60,9 +60,11 @@ private slots:
             << "" << Reason::OtherPackage;
         QTest::newRow("truncated")
             << good.left(good.size() - 10) << "V1.0.1.R" << true << "" << Reason::Malformed;
+        // One character of the signature's last full group of four, always changed: the key
+        // is new at each run, so the character there is any of the 64.
         QByteArray garbledSignature = good;
-        garbledSignature[garbledSignature.size() - 6]
-            = garbledSignature.endsWith("A==") ? 'B' : 'A';
+        const int changed = garbledSignature.size() - 6;
+        garbledSignature[changed] = garbledSignature.at(changed) == 'A' ? 'B' : 'A';
         QTest::newRow("a signature changed")
             << garbledSignature << "V1.0.1.R" << true << "" << Reason::BadSignature;
         QByteArray garbledText = good;
