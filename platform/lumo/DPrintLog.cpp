@@ -85,7 +85,10 @@ void DPrintLog::rebuildLogger()
         sinks.push_back(m_sinks->fallback);
     auto logger = std::make_shared<spdlog::logger>("lumo", sinks.begin(), sinks.end());
     logger->set_level(spdlog::level::trace);
-    logger->flush_on(spdlog::level::warn);
+    // The file is current up to the last record of the flow (level 4 and above): one who reads
+    // or follows it, or a process that ends without a word, finds the login or the failure
+    // just logged; details alone wait for the next such record.
+    logger->flush_on(spdlog::level::info);
     // The source location and function are part of each record's text already.
     logger->set_pattern("%Y-%m-%d %H:%M:%S.%e [%L] [%t] %v");
     std::atomic_store(&m_sinks->logger, logger);

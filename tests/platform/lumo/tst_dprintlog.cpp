@@ -128,6 +128,23 @@ private slots:
         QVERIFY(all.contains("Widget::method from method 7"));
     }
 
+    // A record of the flow is in the file at once, without a flush from the program; details
+    // wait for the next one.
+    void flowRecordsReachTheFileAtOnce()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QDir::setCurrent(dir.path());
+        QVERIFY(lumo::DPrintLog::instance()->SetFile("log/flow"));
+        LUMO_LOG(3, "a detail");
+        LUMO_LOG(4, "login complete");
+        QFile file(dir.filePath(QStringLiteral("log/flow")));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray written = file.readAll();
+        QVERIFY(written.contains("a detail"));
+        QVERIFY(written.contains("login complete"));
+    }
+
     // A long run beside the logs of earlier ones: its rotated files beyond the kept number go,
     // the folder keeps within its bound by losing the oldest logs, and yesterday's file of the
     // same name is set aside rather than appended to.
